@@ -1,0 +1,335 @@
+/*
+ * qktoolbox.h - the public interface of QKToolBox, primitives for analysing
+ * scanned document pages.
+ *
+ * Conventions that hold for every function below:
+ *  - Every object handed out comes from QKMemAlloc, is zero-filled at birth and is
+ *    owned by the caller until it is passed to the free function of its kind.
+ *  - Failure is a null pointer or a 0 result; nothing is thrown.
+ *  - Coordinates come column first, row second; right and bottom edges are
+ *    exclusive unless a function says otherwise. Out-of-range coordinates are
+ *    ignored by setters and give 0 or null from getters.
+ *  - A null object passed to a free function does nothing.
+ */
+#ifndef QKTOOLBOX_H
+#define QKTOOLBOX_H
+
+#if defined(_WIN32) && !defined(__GNUC__)
+#define QK_API
+#else
+#define QK_API __attribute__((visibility("default")))
+#endif
+
+/* ======================================================================== */
+/* Library frame: start and stop, the allocator, the banner and debug log.  */
+/* ======================================================================== */
+
+/* Starts the library: sets the pool id to 1. Returns 1 on success, 0 on failure.
+ * Creates no objects; every operation also works before it is called. */
+QK_API unsigned char QKToolBoxInit();
+
+/* Stops the library: sets the pool id back to 0 and returns 1. Releases nothing:
+ * objects still held stay valid and must be freed by their free functions. */
+QK_API unsigned char QKToolBoxTerm();
+
+/* Prints the about banner to standard output and returns the version string
+ * "4.0.20091120". The same constant pointer every call; do not free or change it. */
+QK_API const char* QKToolBoxAbout();
+
+/* Returns 1, the id of the library's only pool. Creates nothing. */
+QK_API unsigned char QKMemCreate();
+
+/* Returns 1. Releases nothing. */
+QK_API unsigned char QKMemDestroy(unsigned char pool);
+
+/* Returns a new block of `size` bytes, all zero; null when memory is exhausted.
+ * The pool id is accepted and ignored: there is one heap. Release with QKMemFree. */
+QK_API void* QKMemAlloc(unsigned char pool, unsigned long size);
+
+/* Releases a block from QKMemAlloc or QKMemRealloc; a null block does nothing. */
+QK_API void QKMemFree(unsigned char pool, void* block);
+
+/* Resizes `block` to `size` bytes, keeping the contents up to the smaller size;
+ * bytes gained are not zeroed. A null block allocates. Null on failure, and then
+ * `block` is still valid and unchanged. A size of 0 keeps a minimal live block
+ * rather than releasing `block`, so that null always means failure. */
+QK_API void* QKMemRealloc(unsigned char pool, void* block, unsigned long size);
+
+/* The three allocator calls without a pool argument, for callers; blocks may be
+ * mixed freely between the two families. */
+QK_API void* QKMemAlloc(unsigned long size);
+QK_API void QKMemFree(void* block);
+QK_API void* QKMemRealloc(void* block, unsigned long size);
+
+/* Writes `text` and a line feed to standard output, then appends them to the log
+ * file "/QKDEBUG.LOG" (opened and closed for every call). When the log cannot be
+ * opened, prints "Open QKDEBUG.LOG error!!" instead. A null text writes nothing
+ * but still opens and closes the log. */
+QK_API void QKDebugInfoOutput(char* text);
+
+/* ======================================================================== */
+/* Geometry: rectangles and points.                                         */
+/* ======================================================================== */
+
+/* The library's rectangle: unsigned 16-bit coordinates, right and bottom exclusive.
+ * Width is right - left, height bottom - top. */
+struct _qk_rect {
+    unsigned short left;
+    unsigned short top;
+    unsigned short right;
+    unsigned short bottom;
+};
+
+/* The 32-bit rectangle taken by conversion and drawing operations. */
+struct tagRECT {
+    int left;
+    int top;
+    int right;
+    int bottom;
+};
+
+/* A point: column x, row y. */
+struct _qk_point {
+    int x;
+    int y;
+};
+
+/* New point holding x and y; null when memory is exhausted. Free with QKPointFree. */
+QK_API _qk_point* QKPointNew(int x, int y);
+
+/* Releases a point (null allowed); returns 1. */
+QK_API unsigned char QKPointFree(_qk_point* point);
+
+/* New rectangle storing the low 16 bits of each argument unchecked; null when memory
+ * is exhausted. Free with QKRectFree. */
+QK_API _qk_rect* QKRectNew(int left, int top, int right, int bottom);
+
+/* Releases a rectangle (null allowed); returns 1. */
+QK_API unsigned char QKRectFree(_qk_rect* rect);
+
+/* Sets `rect` to the empty value (32767, 32767, 0, 0). `rect` must not be null. */
+QK_API void QKRectInit(_qk_rect* rect);
+
+/* Stores the low 16 bits of each argument in the field of the same name. */
+QK_API void QKRectAssign(_qk_rect* rect, int left, int top, int right, int bottom);
+
+/* Copies `source` into `target`. When `byte_align` is not 0, left is rounded down and
+ * right up to a multiple of 8 (the result covers whole bytes of a binary line; a right
+ * of 65529 or more wraps to 0). Top and bottom are always copied unchanged. */
+QK_API void QKRectAssign(_qk_rect* target, _qk_rect* source, unsigned char byte_align);
+/* The same with `source` passed by value. */
+QK_API void QKRectAssign(_qk_rect* target, _qk_rect source, unsigned char byte_align);
+/* The same with `target` passed by reference. */
+QK_API void QKRectAssign(_qk_rect& target, _qk_rect source, unsigned char byte_align);
+
+/* Converts a 32-bit rectangle: negative fields become 0, others keep their low 16 bits
+ * (no upper clamp: 65536 becomes 0). Returns `target`. */
+QK_API _qk_rect* Rect2QKRect(tagRECT* source, _qk_rect* target);
+
+/* Converts to a 32-bit rectangle, each field widened without sign. Returns `target`. */
+QK_API tagRECT* QKRect2Rect(_qk_rect* source, tagRECT* target);
+
+/* Moves the rectangle by dx columns and dy rows. A coordinate that would go below 0
+ * stops at 0 (each on its own); one pushed past 65535 wraps. */
+QK_API void QKRectShift(_qk_rect* rect, int dx, int dy);
+
+/* Grows `target` to the bounding box of both rectangles and returns it. A target with
+ * no extent in either direction counts as empty; `source` is never treated as empty. */
+QK_API _qk_rect* QKRectMerge(_qk_rect* target, _qk_rect* source);
+
+/* 1 when all four fields are equal, else 0. */
+QK_API unsigned char QKRectEqu(_qk_rect* a, _qk_rect* b);
+
+/* 1 when `inner` lies within `outer` on the chosen axes (bit 0x1 horizontal, 0x2
+ * vertical; equal edges count as inside), else 0. `axes` 0 always gives 1. */
+QK_API unsigned char QKRectIn(_qk_rect* inner, _qk_rect* outer, unsigned char axes);
+
+/* Rectangle relations. Percentages are integers: quantity * 100 / length, remainder
+ * dropped. Every output pointer may be null; rectangle pointers must not be. */
+
+/* Overlap of a and b along `axis` (1 horizontal, 2 vertical; any other axis returns 0
+ * and writes nothing), with the overlap as a percentage of the union's hull, of a's
+ * length and of b's length. The union percentage is raised to 1 when either of the
+ * others exceeds 50 and it would round to 0. */
+QK_API unsigned short QKRectOverlap(_qk_rect* a, _qk_rect* b, unsigned char axis,
+                                    unsigned char* union_percent, unsigned char* a_percent,
+                                    unsigned char* b_percent);
+
+/* The same for the intervals [a_start, a_end) and [b_start, b_end). */
+QK_API unsigned short QKLineOverlap(unsigned short a_start, unsigned short a_end,
+                                    unsigned short b_start, unsigned short b_end,
+                                    unsigned char* union_percent, unsigned char* a_percent,
+                                    unsigned char* b_percent);
+
+/* Relative difference of sizes or centres: `kind` 72 ('H') heights, 87 ('W') widths,
+ * 165 horizontal centres, 166 vertical centres. Each percentage is the difference *
+ * 100 / the reference length of its rectangle, capped at 255 (255 for a reference
+ * length of 0); the result is the larger. Any other kind returns 0 and writes nothing. */
+QK_API unsigned char QKRectDifference(_qk_rect* a, _qk_rect* b, unsigned char kind,
+                                      unsigned char* a_percent, unsigned char* b_percent);
+
+/* @@POSITION_BITS@@ */
+
+/* Where a lies relative to b, as an OR of the QK_POS_ bits above. */
+QK_API int QKRectPosition(_qk_rect* a, _qk_rect* b);
+
+/* Distance of a type: 1 horizontal gap, 2 vertical gap, 3 their sum, 10 the centre
+ * distance rounded to the nearest integer; 0 for any other type. */
+QK_API int QKRectDistance(_qk_rect* a, _qk_rect* b, int type);
+
+/* Writes the centre distance through `centre` and the horizontal and vertical gaps
+ * through `horizontal` and `vertical` (each pointer may be null). Returns the gap sum
+ * when either gap pointer is given, else the centre distance (0 with all null). */
+QK_API int QKRectDistance(_qk_rect* a, _qk_rect* b, int* horizontal, int* vertical, int* centre);
+
+/* ======================================================================== */
+/* Images: the image record, pixel access and construction from buffers.    */
+/* ======================================================================== */
+
+/* Pixel types of an image. */
+#define QK_PIXEL_BINARY 0 /* 1 bit a pixel, most significant bit leftmost, 1 = set */
+#define QK_PIXEL_GREY 1   /* 1 byte a pixel */
+#define QK_PIXEL_COLOUR 2 /* 3 bytes a pixel, in the caller's channel order */
+
+/* A raster. Binary lines hold (width + 7) / 8 bytes, grey lines width bytes, colour
+ * lines 3 * width bytes, unpadded. The buffer is one block and line i starts at
+ * line_table[i]; reach lines through the line table. The image owns the line table
+ * and the buffer. */
+struct _qk_image {
+    unsigned char reserved[1024]; /* zero-filled, never used by the library */
+    unsigned short width;
+    unsigned short height;
+    unsigned char pixel_type;
+    unsigned short line_bytes;
+    unsigned short x_resolution; /* stored and returned only */
+    unsigned short y_resolution;
+    unsigned char** line_table;
+    unsigned char* buffer;
+};
+
+/* New image with every pixel 0; line_bytes follows pixel_type (another code than
+ * 0, 1, 2 is stored unchanged and gets width bytes a line, as grey). A width or height
+ * of 0 is accepted. Null on allocation failure. Free with QKImageFree. */
+QK_API _qk_image* QKImageGenerateEmpty(unsigned short width, unsigned short height,
+                                       unsigned char pixel_type, unsigned short x_resolution,
+                                       unsigned short y_resolution);
+
+/* Releases the buffer, the line table and the record. Null does nothing. */
+QK_API void QKImageFree(_qk_image* image);
+
+/* Geometry getters; a null image gives 0. */
+QK_API unsigned short QKImageWidthGet(_qk_image* image);
+QK_API unsigned short QKImageHeightGet(_qk_image* image);
+QK_API unsigned short QKImageLineBytesGet(_qk_image* image);
+
+/* The image's own line table (not a copy); null for a null image. */
+QK_API unsigned char** QKImageLineArrayGet(_qk_image* image);
+
+/* The first byte of line `line`; null when line >= height or the image is null. */
+QK_API unsigned char* QKImageLineNGet(_qk_image* image, unsigned short line);
+
+/* Writes the two resolutions through the non-null pointers; a null image writes 0. */
+QK_API void QKImageResGet(_qk_image* image, unsigned short* x_resolution,
+                          unsigned short* y_resolution);
+
+/* Stores both resolutions; a null image does nothing. */
+QK_API void QKImageResSet(_qk_image* image, unsigned short x_resolution,
+                          unsigned short y_resolution);
+
+/* Binary pixel (x, y): value 1 sets it, any other value clears it. Coordinates
+ * outside the image (negative included) are ignored. Pixel operations address bits
+ * of the line whatever the pixel type. */
+QK_API void QKImagePixelSet(_qk_image* image, int x, int y, unsigned char value);
+
+/* 1 when binary pixel (x, y) is set, else 0 (also outside the image). */
+QK_API unsigned char QKImagePixelGet(_qk_image* image, unsigned short x, unsigned short y);
+
+/* Byte `byte_index` of line `line`; 0 when either is out of range. */
+QK_API unsigned char QKImageByteGet(_qk_image* image, unsigned short byte_index,
+                                    unsigned short line);
+
+/* The address of that byte; null when out of range. */
+QK_API unsigned char* QKImageByteAddressGet(_qk_image* image, unsigned short byte_index,
+                                            unsigned short line);
+
+/* Sets every byte of every line to `value` (on a binary image 0 clears and 255 sets
+ * every pixel, the padding bits after the last pixel included). */
+QK_API void QKImageSet(_qk_image* image, unsigned char value);
+
+/* Property codes of ImageBytePropertyGet. */
+#define QK_BYTE_LEADING_CLEAR 1 /* clear pixels before the first set one, 8 for 0 */
+#define QK_BYTE_SET_COUNT 2     /* set pixels of the byte, 0 to 8 */
+
+/* A property of the byte at `byte`: 1 its leading clear pixels, 2 its set pixels;
+ * any other property gives the byte itself. `byte` must not be null. */
+QK_API unsigned char ImageBytePropertyGet(unsigned char* byte, unsigned char property);
+
+/* Conversion codes of QKImageGenerate (source pixels -> result pixel type). */
+#define QK_CONVERT_BINARY 0         /* binary -> binary, whole source bytes copied */
+#define QK_CONVERT_GREY 1           /* grey -> grey */
+#define QK_CONVERT_COLOUR 2         /* colour -> colour */
+#define QK_CONVERT_BINARY_TO_GREY 3 /* binary -> grey: set pixel 0 (black), clear 255 */
+#define QK_CONVERT_COLOUR_TO_GREY 4 /* colour -> grey by luma weights (see below) */
+#define QK_CONVERT_GREY_TO_BINARY 5 /* grey -> binary: a byte other than 0 is set */
+
+/* A new image holding the rectangle `rect` of a caller raster, converted by
+ * `conversion` (codes above; 6 to 255 copy as grey). `data` is a contiguous buffer with
+ * `stride` bytes between line starts, or, with stride 0, a table of line pointers
+ * passed as unsigned char*. Code 0 widens the rectangle to whole source bytes: the
+ * result's column 0 is source column left rounded down to a multiple of 8.
+ *
+ * Code 3 gives grey 0 for a set source pixel and 255 for a clear one; code 4 gives
+ * (299 * c0 + 587 * c1 + 114 * c2 + 500) / 1000 over the three bytes of a pixel in the
+ * caller's order (so c0 should be red for the usual luma).
+ *
+ * With `invert` not 0 every result byte is complemented after conversion; binary
+ * results then clear their bits after source column right - 1 in the last byte.
+ * The caller's raster is only read. Null on allocation failure; free with QKImageFree. */
+QK_API _qk_image* QKImageGenerate(_qk_rect* rect, unsigned char conversion, unsigned char* data,
+                                  unsigned short stride, unsigned char invert,
+                                  unsigned short x_resolution, unsigned short y_resolution);
+
+/* A new binary image that is the transpose of a binary source rectangle: result pixel
+ * (j, i) is source pixel (i, j). `data` is always a line table whose entry 0 is the
+ * rectangle's top row with its left column at bit 7 of byte 0; `stride` and `invert`
+ * are ignored. The result has height W = right - left and width H' (the rows from top
+ * rounded down to bottom rounded up, to multiples of 8), extra bits 0, and the two
+ * resolutions exchanged. Only conversion 0 is a defined transposition: any other
+ * code gives null.
+ * Null on allocation failure; free with QKImageFree. */
+QK_API _qk_image* QKImageGenerateTrans(_qk_rect* rect, unsigned char conversion,
+                                       unsigned char* data, unsigned short stride,
+                                       unsigned char invert, unsigned short x_resolution,
+                                       unsigned short y_resolution);
+
+/* ======================================================================== */
+/* Runs and run regions: run-length encoding and frame analysis.            */
+/* ======================================================================== */
+
+/* @@RUNS@@ */
+
+/* ======================================================================== */
+/* Connected components: records, options, extraction and list editing.     */
+/* ======================================================================== */
+
+/* @@CC@@ */
+
+/* ======================================================================== */
+/* Signals and peaks: peak records and arrays, detection, signal scans.     */
+/* ======================================================================== */
+
+/* @@PEAKS@@ */
+
+/* ======================================================================== */
+/* Dictionary: words over a fixed alphabet of 16-bit characters.            */
+/* ======================================================================== */
+
+/* @@DICTIONARY@@ */
+
+/* ======================================================================== */
+/* Files: memory and stream files with line reading, load and save.         */
+/* ======================================================================== */
+
+/* @@FILE@@ */
+
+#endif /* QKTOOLBOX_H */

@@ -1,0 +1,65 @@
+#ifndef QK_FRAME_INTERNAL_H
+#define QK_FRAME_INTERNAL_H
+
+// Operations of the library frame shared by every subsystem.
+
+#include <cstddef>
+
+#include "qktoolbox.h"
+
+// The library's only global: the pool id passed to every allocation and release.
+// 0 while stopped, 1 after QKToolBoxInit.
+extern unsigned char qk_pool_id;
+
+// A zero-filled array of `count` records of T from the library's allocator, or null.
+template <typename T>
+T* qk_alloc(std::size_t count = 1) {
+    return static_cast<T*>(QKMemAlloc(qk_pool_id, static_cast<unsigned long>(sizeof(T) * count)));
+}
+
+// Releases a block from the library's allocator; null is allowed.
+inline void qk_free(void* block) {
+    QKMemFree(qk_pool_id, block);
+}
+
+// A temporary zero-filled array released when it goes out of scope, for the
+// scratch storage of one operation. Test `ok()` (or the pointer) after creating it.
+template <typename T>
+class QkScratch {
+  public:
+    explicit QkScratch(std::size_t count)
+        : data_(count ? qk_alloc<T>(count) : nullptr), count_(count) {}
+    ~QkScratch() { qk_free(data_); }
+    QkScratch(const QkScratch&) = delete;
+    QkScratch& operator=(const QkScratch&) = delete;
+
+    bool ok() const { return data_ != nullptr || count_ == 0; }
+    T* get() const { return data_; }
+    T& operator[](std::size_t i) const { return data_[i]; }
+    std::size_t size() const { return count_; }
+    // Hands the block over to the caller, who must release it with qk_free.
+    T* release() {
+        T* block = data_;
+        data_ = nullptr;
+        count_ = 0;
+        return block;
+    }
+
+  private:
+    T* data_;
+    std::size_t count_;
+};
+
+#ifdef QK_TESTING_HOOKS
+// Test build only: makes the n-th allocator call from now on (QKMemAlloc or
+// QKMemRealloc, either family, n >= 1) fail; 0 turns failures off. Only that one
+// call fails.
+void qk_test_fail_allocation(long n);
+// Test build only: allocator calls made since the counter was last reset.
+long qk_test_allocation_calls();
+void qk_test_reset_allocation_calls();
+// Test build only: blocks obtained and not yet released, across the process.
+long qk_test_live_blocks();
+#endif
+
+#endif

@@ -1,0 +1,99 @@
+// The allocator: one heap, the standard library's; pool ids are accepted and ignored.
+
+#include <cstdlib>
+
+#include "frame/frame_internal.h"
+
+namespace {
+
+#ifdef QK_TESTING_HOOKS
+long g_fail_at = 0;  // countdown to the call that fails; 0 = never
+long g_calls = 0;
+long g_live = 0;
+
+// True when this allocator call is the one the test asked to fail.
+bool injected_failure() {
+    ++g_calls;
+    if (g_fail_at > 0 && --g_fail_at == 0) return true;
+    return false;
+}
+void count_block(long delta) {
+    g_live += delta;
+}
+#else
+bool injected_failure() {
+    return false;
+}
+void count_block(long) {}
+#endif
+
+void* allocate(unsigned long size) {
+    if (injected_failure()) return nullptr;
+    void* block = std::calloc(1, size);
+    if (block) count_block(1);
+    return block;
+}
+
+void release(void* block) {
+    if (!block) return;
+    count_block(-1);
+    std::free(block);
+}
+
+void* reallocate(void* block, unsigned long size) {
+    if (injected_failure()) return nullptr;
+    // realloc(p, 0) may free p and return null, which would read as a failure that
+    // left `block` valid; keep a one-byte block instead.
+    void* grown = std::realloc(block, size ? size : 1);
+    if (grown && !block) count_block(1);
+    return grown;
+}
+
+}  // namespace
+
+#ifdef QK_TESTING_HOOKS
+void qk_test_fail_allocation(long n) {
+    g_fail_at = n > 0 ? n : 0;
+}
+long qk_test_allocation_calls() {
+    return g_calls;
+}
+void qk_test_reset_allocation_calls() {
+    g_calls = 0;
+}
+long qk_test_live_blocks() {
+    return g_live;
+}
+#endif
+
+unsigned char QKMemCreate() {
+    return 1;
+}
+
+unsigned char QKMemDestroy(unsigned char) {
+    return 1;
+}
+
+void* QKMemAlloc(unsigned char, unsigned long size) {
+    return allocate(size);
+}
+
+void QKMemFree(unsigned char, void* block) {
+    release(block);
+}
+
+void* QKMemRealloc(unsigned char, void* block, unsigned long size) {
+    return reallocate(block, size);
+}
+
+void* QKMemAlloc(unsigned long size) {
+    return allocate(size);
+}
+
+void QKMemFree(void* block) {
+    release(block);
+}
+
+void* QKMemRealloc(void* block, unsigned long size) {
+    return reallocate(block, size);
+}

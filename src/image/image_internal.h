@@ -1,0 +1,43 @@
+#ifndef QK_IMAGE_INTERNAL_H
+#define QK_IMAGE_INTERNAL_H
+
+// Tables and constructors shared by the image operations and the run encoder.
+
+#include "qktoolbox.h"
+
+// Bit of pixel x mod 8 within its byte: 128 >> (x mod 8); clearing uses the complement.
+inline constexpr unsigned char qk_pixel_mask[8] = {128, 64, 32, 16, 8, 4, 2, 1};
+
+// The two byte tables of binary pixel access, one entry per byte value.
+struct QkByteTables {
+    unsigned char leading_clear[256];  // clear pixels before the first set one; 8 for 0
+    unsigned char set_count[256];      // set pixels of the byte
+};
+
+constexpr QkByteTables make_byte_tables() {
+    QkByteTables tables{};
+    for (int v = 0; v < 256; ++v) {
+        int leading = 0;
+        while (leading < 8 && !(v & (0x80 >> leading)))
+            ++leading;
+        int count = 0;
+        for (int bit = 0; bit < 8; ++bit)
+            count += (v >> bit) & 1;
+        tables.leading_clear[v] = static_cast<unsigned char>(leading);
+        tables.set_count[v] = static_cast<unsigned char>(count);
+    }
+    return tables;
+}
+
+inline constexpr QkByteTables qk_byte_tables = make_byte_tables();
+
+// Bytes a line of `width` pixels takes for a pixel type, computed in 16 bits.
+unsigned short image_line_bytes(unsigned short width, unsigned char pixel_type);
+
+// A new zero-filled image with the given geometry and `line_bytes` bytes a line, the
+// line table pointing into one contiguous buffer; null (nothing kept) on failure.
+_qk_image* image_create(unsigned short width, unsigned short height, unsigned char pixel_type,
+                        unsigned short line_bytes, unsigned short x_resolution,
+                        unsigned short y_resolution);
+
+#endif

@@ -1,0 +1,44 @@
+#ifndef QK_TESTS_ALLOC_FAILURE_H
+#define QK_TESTS_ALLOC_FAILURE_H
+
+// Allocation-failure sweeps: run an operation once to count its allocator calls,
+// then once more with each of those calls failing in turn, and check that every
+// failed attempt reports failure and leaves no block behind.
+
+#include <gtest/gtest.h>
+
+#include "frame/frame_internal.h"
+
+// `attempt` runs the operation, releases whatever it made, and returns true when
+// the operation succeeded. The first run must succeed; every run with an injected
+// failure must return false and leave the live-block count unchanged.
+template <typename Attempt>
+void ExpectFailureAtEveryAllocation(Attempt attempt) {
+    const long live = qk_test_live_blocks();
+    qk_test_fail_allocation(0);
+    qk_test_reset_allocation_calls();
+    ASSERT_TRUE(attempt()) << "the operation fails even without injected failures";
+    const long calls = qk_test_allocation_calls();
+    ASSERT_EQ(qk_test_live_blocks(), live) << "the successful run leaks";
+    ASSERT_GT(calls, 0) << "the operation allocates nothing";
+    for (long n = 1; n <= calls; ++n) {
+        qk_test_fail_allocation(n);
+        const bool succeeded = attempt();
+        qk_test_fail_allocation(0);
+        EXPECT_FALSE(succeeded) << "allocation " << n << " of " << calls << " failed unnoticed";
+        EXPECT_EQ(qk_test_live_blocks(), live) << "allocation " << n << " of " << calls << " leaks";
+    }
+}
+
+// The common case: `make` returns a new object or null, `destroy` releases it.
+template <typename Make, typename Destroy>
+void ExpectNullAtEveryAllocationFailure(Make make, Destroy destroy) {
+    ExpectFailureAtEveryAllocation([&] {
+        auto* made = make();
+        if (!made) return false;
+        destroy(made);
+        return true;
+    });
+}
+
+#endif

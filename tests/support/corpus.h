@@ -1,0 +1,39 @@
+#ifndef QK_TESTS_CORPUS_H
+#define QK_TESTS_CORPUS_H
+
+// The shared corpus of real page images, when it is present beside the project.
+
+#include <string>
+#include <vector>
+
+#include "pbm.h"
+#include "qktoolbox.h"
+
+struct CorpusPage {
+    std::string file;
+    int width;
+    int height;
+    long black_pixels;
+    long cc8;
+    long cc4;
+};
+
+// The corpus folder, or an empty string when it is absent.
+std::string CorpusDir();
+
+// The pages listed in the corpus's counts table (empty when absent).
+std::vector<CorpusPage> CorpusPages();
+
+// Loads a corpus page as a PBM; false when it cannot be read.
+bool LoadCorpusPage(const std::string& file, PbmPage& page);
+
+// A binary library image holding the page (caller frees with QKImageFree).
+_qk_image* ImageFromPbm(const PbmPage& page);
+
+// Skips the current test when the corpus is absent.
+#define QK_SKIP_WITHOUT_CORPUS()                                                   \
+    do {                                                                           \
+        if (CorpusDir().empty()) GTEST_SKIP() << "the page corpus is not present"; \
+    } while (0)
+
+#endif
