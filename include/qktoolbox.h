@@ -168,7 +168,17 @@ QK_API unsigned short QKLineOverlap(unsigned short a_start, unsigned short a_end
 QK_API unsigned char QKRectDifference(_qk_rect* a, _qk_rect* b, unsigned char kind,
                                       unsigned char* a_percent, unsigned char* b_percent);
 
-/* @@POSITION_BITS@@ */
+/* Bits of QKRectPosition: where a lies relative to b. Centres are (low + high + 1) / 2. */
+#define QK_POS_LEFT 0x1        /* a wholly left of b, or a's horizontal centre left of b's */
+#define QK_POS_ABOVE 0x2       /* a wholly above b */
+#define QK_POS_RIGHT 0x4       /* a wholly right of b, or a's centre not left of b's */
+#define QK_POS_BELOW 0x8       /* a wholly below b */
+#define QK_POS_NOT_BELOW 0x10  /* a's vertical centre at or above b's last row */
+#define QK_POS_NOT_ABOVE 0x20  /* a's vertical centre at or below b's top row */
+#define QK_POS_B_INSIDE 0x40   /* b lies mostly (80% both ways) inside a */
+#define QK_POS_A_INSIDE 0x80   /* a lies mostly (80% both ways) inside b */
+#define QK_POS_H_OVERLAP 0x10000 /* the horizontal overlap is positive */
+#define QK_POS_V_OVERLAP 0x20000 /* the vertical overlap is positive */
 
 /* Where a lies relative to b, as an OR of the QK_POS_ bits above. */
 QK_API int QKRectPosition(_qk_rect* a, _qk_rect* b);
@@ -306,11 +316,98 @@ QK_API _qk_image* QKImageGenerateTrans(_qk_rect* rect, unsigned char conversion,
 /* Runs and run regions: run-length encoding and frame analysis.            */
 /* ======================================================================== */
 
+/* One run: positions start to end - 1 of a line, in absolute coordinates. Runs also
+ * travel as plain arrays of unsigned short pairs (start, end) with this layout. */
+struct _qk_run {
+    unsigned short start;
+    unsigned short end; /* exclusive */
+};
+
+/* One line of a run region: a row (direction 0) or a column (direction 90). */
+struct _qk_run_line {
+    unsigned short run_count;
+    unsigned short position;   /* absolute row or column of the line */
+    unsigned short first;      /* start of the first run; 0 without runs */
+    unsigned short last;       /* end of the last run; 0 without runs */
+    unsigned short run_length; /* pixels covered by the runs */
+    unsigned short extent;     /* last - first; 0 without runs */
+    _qk_run* runs;             /* run_count runs, increasing, never touching */
+};
+
+/* A rectangle of a binary image cut into lines, with the runs of set or of clear
+ * pixels of each line. The region owns its lines and their runs. */
+struct _qk_run_region {
+    _qk_rect rect;             /* the rectangle encoded, as given */
+    unsigned short line_count; /* rows (direction 0) or columns (direction 90) */
+    unsigned short direction;  /* 0: horizontal runs, 90: vertical runs */
+    unsigned char color;       /* the pixel value the runs cover: nonzero set, 0 clear */
+    _qk_run_line* lines;
+};
+
 /* @@RUNS@@ */
 
 /* ======================================================================== */
 /* Connected components: records, options, extraction and list editing.     */
 /* ======================================================================== */
+
+struct _qk_getcc_option;
+
+/* One node of a component's run chain: a horizontal run of one row. */
+struct _qk_cc_run {
+    unsigned short start;
+    unsigned short end; /* exclusive */
+    unsigned short row;
+    _qk_cc_run* next;
+};
+
+/* A connected component. Its pixels are either the run chain (ordered by row, then
+ * start) or, once built, its two run regions over exactly `rect`. It owns both. */
+struct _qk_cc {
+    _qk_rect rect;
+    unsigned short height;
+    unsigned short width;
+    unsigned short pixel_count; /* modulo 65536 */
+    _qk_run_region* row_region;    /* direction 0; null until built */
+    _qk_run_region* column_region; /* direction 90; null until built */
+    _qk_cc_run* first_run;
+    _qk_cc_run* last_run;
+    _qk_cc* prev;
+    _qk_cc* next;
+};
+
+/* A doubly linked component list with summary statistics. It owns its components;
+ * it never owns `option`. */
+struct _qk_cc_line {
+    _qk_rect rect;
+    unsigned short cc_count; /* at most 30000 when refreshed */
+    unsigned short max_height;
+    unsigned short mean_height; /* rounded mean height of the typical components */
+    unsigned short max_width;
+    unsigned short mean_width;
+    _qk_cc* head;
+    _qk_cc* tail;
+    _qk_getcc_option* option;
+};
+
+/* Bits of the extraction options' `property`. */
+#define QK_GETCC_BLACK 0x1           /* components of set pixels */
+#define QK_GETCC_WHITE 0x2           /* components of clear pixels, when 0x1 is clear */
+#define QK_GETCC_COARSE_FIRST 0x4    /* a sub-sampled pass first, then full resolution */
+#define QK_GETCC_FOUR_CONNECTED 0x10 /* 4-connectivity; 8-connectivity when clear */
+#define QK_GETCC_REMOVE_BORDER 0x10000 /* drop components touching the region's edges */
+#define QK_GETCC_REMOVE_SMALL 0x20000  /* drop components of at most small_cc_limit pixels */
+
+/* Extraction options. An extraction writes into its option record (factors,
+ * `finished`, and in the two-pass mode `region` while it runs). */
+struct _qk_getcc_option {
+    _qk_image* image; /* not owned */
+    _qk_rect region;
+    unsigned char x_factor; /* sub-sampling factors; 1 = full resolution */
+    unsigned char y_factor;
+    int property;
+    _qk_cc* finished; /* scratch of an extraction */
+    int small_cc_limit;
+};
 
 /* @@CC@@ */
 
