@@ -152,14 +152,11 @@ TEST(ImageGenerate, EmptyRectanglesGiveEmptyImages) {
 
 TEST(ImageGenerate, FailsCleanlyAtEveryAllocation) {
     _qk_rect rect = Rect(3, 0, 13, 2);
+    unsigned char source[2][64] = {};
     for (unsigned char conversion : {0, 1, 2, 3, 4, 5}) {
         SCOPED_TRACE(int(conversion));
         ExpectNullAtEveryAllocationFailure(
-            [&] {
-                return QKImageGenerate(&rect, conversion,
-                                       const_cast<unsigned char*>(&kBinarySource[0][0]), 4, 1, 0,
-                                       0);
-            },
+            [&] { return QKImageGenerate(&rect, conversion, &source[0][0], 64, 1, 0, 0); },
             QKImageFree);
     }
 }

@@ -46,7 +46,8 @@ set(consumer "${QK_SOURCE_DIR}/tests/install/consumer")
 
 # 1. CMake package.
 run(${CMAKE_COMMAND} -S "${consumer}" -B "${QK_WORK_DIR}/cmake-build"
-    -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${QK_CXX_COMPILER})
+    -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${QK_CXX_COMPILER}
+    "-DCMAKE_CXX_FLAGS=${QK_CXX_FLAGS}")
 run(${CMAKE_COMMAND} --build "${QK_WORK_DIR}/cmake-build")
 run("${QK_WORK_DIR}/cmake-build/consumer")
 if(NOT run_output MATCHES "consumer ok 4.0.20091120")
@@ -59,7 +60,9 @@ set(ENV{PKG_CONFIG_PATH} "${prefix}/${QK_LIBDIR}/pkgconfig")
 run(${PKG_CONFIG} --cflags --libs qktoolbox)
 string(STRIP "${run_output}" flags)
 separate_arguments(flags UNIX_COMMAND "${flags}")
-run(${QK_CXX_COMPILER} -std=c++17 "${consumer}/consumer.cpp" ${flags}
+# The consumer is built with the library's own flags, so a sanitizer build links.
+separate_arguments(extra_flags UNIX_COMMAND "${QK_CXX_FLAGS}")
+run(${QK_CXX_COMPILER} -std=c++17 ${extra_flags} "${consumer}/consumer.cpp" ${flags}
     -Wl,-rpath,${prefix}/${QK_LIBDIR} -o "${QK_WORK_DIR}/pkgconfig-consumer")
 run("${QK_WORK_DIR}/pkgconfig-consumer")
 if(NOT run_output MATCHES "consumer ok 4.0.20091120")
