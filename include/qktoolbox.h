@@ -140,17 +140,25 @@ QK_API _qk_rect* QKRectMerge(_qk_rect* target, _qk_rect* source);
 /* 1 when all four fields are equal, else 0. */
 QK_API unsigned char QKRectEqu(_qk_rect* a, _qk_rect* b);
 
-/* 1 when `inner` lies within `outer` on the chosen axes (bit 0x1 horizontal, 0x2
- * vertical; equal edges count as inside), else 0. `axes` 0 always gives 1. */
+/* Axes of rectangle tests: single values for QKRectOverlap, bits for QKRectIn. */
+#define QK_AXIS_HORIZONTAL 0x1 /* left and right */
+#define QK_AXIS_VERTICAL 0x2   /* top and bottom */
+
+/* 1 when `inner` lies within `outer` on the chosen axes (bit QK_AXIS_HORIZONTAL,
+ * QK_AXIS_VERTICAL; other bits ignored; equal edges count as inside), else 0. `axes`
+ * 0 always gives 1. */
 QK_API unsigned char QKRectIn(_qk_rect* inner, _qk_rect* outer, unsigned char axes);
 
 /* Rectangle relations. Percentages are integers: quantity * 100 / length, remainder
- * dropped. Every output pointer may be null; rectangle pointers must not be. */
+ * dropped. Every output pointer may be null; rectangle pointers must not be. The
+ * overlap along an axis is the smaller end minus the larger start taken as a signed
+ * 16-bit value and raised to 0 when negative, so it is exact only while coordinates
+ * stay below 32768 (as the empty value (32767, 32767, 0, 0) already assumes). */
 
-/* Overlap of a and b along `axis` (1 horizontal, 2 vertical; any other axis returns 0
- * and writes nothing), with the overlap as a percentage of the union's hull, of a's
- * length and of b's length. The union percentage is raised to 1 when either of the
- * others exceeds 50 and it would round to 0. */
+/* Overlap of a and b along `axis` (QK_AXIS_HORIZONTAL or QK_AXIS_VERTICAL; any other
+ * axis returns 0 and writes nothing), with the overlap as a percentage of the union's
+ * hull, of a's length and of b's length (0 for a length of 0). The union percentage is
+ * raised to 1 when either of the others exceeds 50 and it would round to 0. */
 QK_API unsigned short QKRectOverlap(_qk_rect* a, _qk_rect* b, unsigned char axis,
                                     unsigned char* union_percent, unsigned char* a_percent,
                                     unsigned char* b_percent);
@@ -161,30 +169,47 @@ QK_API unsigned short QKLineOverlap(unsigned short a_start, unsigned short a_end
                                     unsigned char* union_percent, unsigned char* a_percent,
                                     unsigned char* b_percent);
 
-/* Relative difference of sizes or centres: `kind` 72 ('H') heights, 87 ('W') widths,
- * 165 horizontal centres, 166 vertical centres. Each percentage is the difference *
- * 100 / the reference length of its rectangle, capped at 255 (255 for a reference
- * length of 0); the result is the larger. Any other kind returns 0 and writes nothing. */
+/* Kinds of QKRectDifference: what is compared, and the reference length of each side. */
+#define QK_DIFF_HEIGHT 72    /* 'H': heights, against each rectangle's height */
+#define QK_DIFF_WIDTH 87     /* 'W': widths, against each rectangle's width */
+#define QK_DIFF_H_CENTRE 165 /* horizontal centres, against each rectangle's width */
+#define QK_DIFF_V_CENTRE 166 /* vertical centres, against each rectangle's height */
+
+/* Relative difference of sizes or centres, chosen by a QK_DIFF_ kind. Each percentage
+ * is the difference * 100 / the reference length of its rectangle, capped at 255 (255
+ * for a reference length of 0, even when the difference is 0); the result is the
+ * larger. Any other kind returns 0 and writes nothing. */
 QK_API unsigned char QKRectDifference(_qk_rect* a, _qk_rect* b, unsigned char kind,
                                       unsigned char* a_percent, unsigned char* b_percent);
 
-/* Bits of QKRectPosition: where a lies relative to b. Centres are (low + high + 1) / 2. */
+/* Bits of QKRectPosition: where a lies relative to b. Centres are (low + high + 1) / 2
+ * in integer division; ca below is a's vertical centre (a.top + a.bottom + 1) / 2. */
 #define QK_POS_LEFT 0x1        /* a wholly left of b, or a's horizontal centre left of b's */
-#define QK_POS_ABOVE 0x2       /* a wholly above b */
+#define QK_POS_ABOVE 0x2       /* a wholly above b (a.bottom <= b.top) */
 #define QK_POS_RIGHT 0x4       /* a wholly right of b, or a's centre not left of b's */
-#define QK_POS_BELOW 0x8       /* a wholly below b */
-#define QK_POS_NOT_BELOW 0x10  /* a's vertical centre at or above b's last row */
-#define QK_POS_NOT_ABOVE 0x20  /* a's vertical centre at or below b's top row */
+#define QK_POS_BELOW 0x8       /* a wholly below b (a.top >= b.bottom) */
+#define QK_POS_NOT_BELOW 0x10  /* ca <= b.bottom - 1: a's centre at or above b's last row */
+#define QK_POS_NOT_ABOVE 0x20  /* ca >= b.top: a's centre at or below b's top row */
 #define QK_POS_B_INSIDE 0x40   /* b lies mostly (80% both ways) inside a */
 #define QK_POS_A_INSIDE 0x80   /* a lies mostly (80% both ways) inside b */
 #define QK_POS_H_OVERLAP 0x10000 /* the horizontal overlap is positive */
 #define QK_POS_V_OVERLAP 0x20000 /* the vertical overlap is positive */
 
-/* Where a lies relative to b, as an OR of the QK_POS_ bits above. */
+/* Where a lies relative to b, as an OR of the QK_POS_ bits above. Exactly one of
+ * QK_POS_LEFT and QK_POS_RIGHT comes from the centres (the other only for degenerate
+ * rectangles); QK_POS_NOT_BELOW and QK_POS_NOT_ABOVE both set mean a's vertical centre
+ * lies within b's rows. Test the result against a mask of required bits. */
 QK_API int QKRectPosition(_qk_rect* a, _qk_rect* b);
 
-/* Distance of a type: 1 horizontal gap, 2 vertical gap, 3 their sum, 10 the centre
- * distance rounded to the nearest integer; 0 for any other type. */
+/* Types of QKRectDistance. A gap is the larger start minus the smaller end along an
+ * axis when the overlap there is not positive, else 0. */
+#define QK_DIST_H_GAP 1    /* horizontal gap */
+#define QK_DIST_V_GAP 2    /* vertical gap */
+#define QK_DIST_GAP_SUM 3  /* horizontal gap + vertical gap */
+#define QK_DIST_CENTRE 10  /* distance of the exact centres ((left + right) / 2, ...) */
+
+/* Distance of a QK_DIST_ type; 0 for any other type. The centre distance is computed in
+ * single precision and rounded by adding 0.5 and truncating. */
 QK_API int QKRectDistance(_qk_rect* a, _qk_rect* b, int type);
 
 /* Writes the centre distance through `centre` and the horizontal and vertical gaps
@@ -312,6 +337,23 @@ QK_API _qk_image* QKImageGenerateTrans(_qk_rect* rect, unsigned char conversion,
                                        unsigned char invert, unsigned short x_resolution,
                                        unsigned short y_resolution);
 
+/* Resize by area sampling. */
+
+/* A new binary image of exactly new_width x new_height from a binary source. The source
+ * is cut into one cell per result pixel (source pixels per result pixel: width /
+ * new_width and height / new_height); a result pixel is set when the fraction of its
+ * cell covered by set source pixels is strictly greater than `threshold` (0: any set
+ * pixel; 0.5: a majority). With `uniform` not 0 both directions use the smaller factor
+ * (content wider or taller than the result is cut at the right or bottom); with
+ * `allow_enlarge` 0 no factor below 1 is used (the ratio between the two factors is
+ * kept). Content smaller than the result is centred. Resolutions are divided by the
+ * factors and rounded (kept within 0..65535). A source of width or height 0 gives an
+ * all-clear result. Grey and colour sources are refused: null, as for a null source
+ * and on allocation failure. Free the result with QKImageFree. */
+QK_API _qk_image* QKImageResize(_qk_image* image, unsigned short new_width,
+                                unsigned short new_height, float threshold, unsigned char uniform,
+                                unsigned char allow_enlarge);
+
 /* ======================================================================== */
 /* Runs and run regions: run-length encoding and frame analysis.            */
 /* ======================================================================== */
@@ -426,6 +468,119 @@ struct _qk_getcc_option {
 /* ======================================================================== */
 /* Files: memory and stream files with line reading, load and save.         */
 /* ======================================================================== */
+
+#include <stdio.h>
+
+/* Storage kinds of a file record. */
+#define QK_FILE_MEMORY 1 /* contents in a growable buffer owned by the record */
+#define QK_FILE_STREAM 2 /* a wrapped standard library stream owned by the record */
+
+/* Origins of QKFileSeek. */
+#define QK_FILE_SEEK_START 1
+#define QK_FILE_SEEK_END 2
+#define QK_FILE_SEEK_CURRENT 3
+
+#define QK_FILE_LINE_SIZE 16384 /* bytes of the line buffer (readers use 2048 of them) */
+#define QK_FILE_NAME_SIZE 8192  /* characters of file_name (1024 are copied) */
+#define QK_FILE_MODE_SIZE 160   /* characters of open_mode (20 are copied) */
+
+/* A memory or stream file. A memory file holds data[0 .. data_length - 1]; writing
+ * appends at data_length and also advances read_position, reading starts at
+ * read_position. `storage` other than 1 or 2 makes a record that neither reads nor
+ * writes. One zero-filled block, so the copied name and mode are always terminated. */
+struct _qk_file {
+    int storage; /* QK_FILE_MEMORY or QK_FILE_STREAM */
+    int tag;     /* the caller's value, not interpreted */
+    char line[QK_FILE_LINE_SIZE];
+    int buffer_size; /* bytes allocated for data */
+    int data_length; /* bytes of contents in data */
+    int read_position;
+    unsigned char* data; /* owned; null when there is none */
+    char file_name[QK_FILE_NAME_SIZE];
+    char open_mode[QK_FILE_MODE_SIZE];
+    FILE* stream; /* owned; null when there is none */
+};
+
+/* New file record of `storage` kind with the caller's `tag`. A memory file gets a
+ * 2048-byte buffer; when that one allocation fails the record is still returned,
+ * without a buffer (the first write allocates one). Other storage values, 2 included,
+ * give a record with neither buffer nor stream. Null only when the record itself
+ * cannot be allocated. Free with QKFileDestroy. */
+QK_API _qk_file* QKFileCreate(int storage, int tag);
+
+/* New stream file on `path` opened with fopen in `mode_string` ("rb", "wt", "at"...).
+ * The record is returned even when the stream cannot be opened (or path or mode is
+ * null): its reads then give null, writes 0 and seeks -1. Keeps up to 1024 characters
+ * of the path and 20 of the mode. Null only when memory is exhausted. Free with
+ * QKFileDestroy. */
+QK_API _qk_file* QKFileOpen(char* path, char* mode_string, int tag);
+
+/* Releases the contents and closes the stream; the record becomes an empty memory
+ * file without a buffer, with tag 1, that may be written again. Null does nothing. */
+QK_API void QKFileClose(_qk_file* file);
+
+/* QKFileClose, then releases the record. Null is allowed. Always returns 1. */
+QK_API int QKFileDestroy(_qk_file* file);
+
+/* Positions the file; `origin` is a QK_FILE_SEEK_ value. A stream file is moved with
+ * fseek and the result is fseek's (0 on success), -1 without a stream. A memory file
+ * moves read_position: from the start it is limited to 0 .. data_length and the new
+ * position is returned; from the end it becomes data_length - offset, at least 0 but
+ * unlimited above (a negative offset leaves it past the contents), and the new
+ * position is returned; from the current position the sum is limited to
+ * 0 .. data_length and data_length is returned. Any other origin or storage changes
+ * nothing and returns the storage value; a null file returns -1. */
+QK_API int QKFileSeek(_qk_file* file, int origin, int offset);
+
+/* Writes `text` without its terminating zero. A stream file writes it as one item
+ * (an empty text reports 0); a memory file appends it, growing the buffer to the
+ * larger of twice its size and the size needed once it would be full. 1 on success,
+ * 0 on failure (a null file or text, no stream, a failed write, no memory; a memory
+ * file is then unchanged). Other storage kinds write nothing and return 1. */
+QK_API unsigned char QKFileWrite(_qk_file* file, char* text);
+
+/* The same with `byte_count` bytes of `bytes` (0 bytes report 0 on a stream). A
+ * negative count, or null bytes with a positive count, returns 0 and writes nothing. */
+QK_API unsigned char QKFileWrite(_qk_file* file, unsigned char* bytes, int byte_count);
+
+/* The next 8-bit line, in the record's line buffer (valid until the next operation on
+ * the record; do not free it), or null at the end, on error, or without contents.
+ * Lines end at CR, LF or CR LF, which are consumed and not returned; a stream file
+ * reads with fgets, which keeps the LF. At most 2047 characters come per call: the
+ * rest of a longer line comes with the next call. A zero byte in the data ends the
+ * returned string early. */
+QK_API char* QKFileReadLineA(_qk_file* file);
+
+/* The next line of 16-bit little-endian units, in the record's line buffer, zero
+ * terminated, or null. A memory file skips a leading byte order mark (FF FE at
+ * position 0), ends lines at units 13, 10 or 13 10 as the 8-bit reader, and gives at
+ * most 1023 units per call; a final odd byte is never read and gives null. A stream
+ * file reads the next block of up to 1023 units without regard to line ends, so
+ * successive calls deliver every unit of the stream. */
+QK_API unsigned short* QKFileReadLineW(_qk_file* file);
+
+/* Reads the whole file at `path` into `destination`, without a terminating zero. The
+ * size of `destination` is not passed: the caller must make it at least as large as
+ * the file (for example from its length as reported by the file system). Returns 1
+ * when the file was read whole, 0 when it cannot be opened, its length cannot be told
+ * or it cannot be read whole, or either argument is null. */
+QK_API unsigned char QKFileLoad(char* destination, char* path);
+
+/* Creates `path` ("wb") and writes a memory file's contents to it; a record without
+ * contents leaves an empty file. 1 on success; 0 when the file cannot be created, the
+ * write or close fails, data_length is negative (the empty file stays), or the file
+ * or path is null (nothing is created). */
+QK_API unsigned char QKFileSave(_qk_file* file, char* path);
+
+/* The same with `byte_count` bytes of `bytes`: null bytes give an empty file and 1,
+ * a negative count gives 0. */
+QK_API unsigned char QKFileSave(unsigned char* bytes, int byte_count, char* path);
+
+/* Writes `text` without its terminating zero to `path`, appended ("at") when `append`
+ * is not 0, else replacing the contents ("wt"); the file is created when needed. A
+ * null text writes nothing. 1 on success, 0 when the file cannot be opened, the write
+ * fails or the path is null. */
+QK_API unsigned char QKFileSave(char* text, char* path, unsigned char append);
 
 /* @@FILE@@ */
 
