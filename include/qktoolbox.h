@@ -354,6 +354,18 @@ QK_API _qk_image* QKImageResize(_qk_image* image, unsigned short new_width,
                                 unsigned short new_height, float threshold, unsigned char uniform,
                                 unsigned char allow_enlarge);
 
+/* Image-to-image copy. */
+
+/* Pastes the rectangle `rect` of binary image `source` (right and bottom exclusive;
+ * null: the whole source) into `target` with its top-left pixel at (x, y), at any bit
+ * alignment. The paste is an OR: set source pixels set target pixels, nothing is
+ * cleared. The rectangle is clipped to both images: parts outside the source, left of
+ * or above the target (negative x or y) and right of or below the target are dropped,
+ * the rest lands where it would have. `rect` is not changed. Rows are pasted top to
+ * bottom. Null images, an empty clipped rectangle or an allocation failure change
+ * nothing. */
+QK_API void QKImageQKImageSet(_qk_image* target, int x, int y, _qk_image* source, _qk_rect* rect);
+
 /* ======================================================================== */
 /* Runs and run regions: run-length encoding and frame analysis.            */
 /* ======================================================================== */
@@ -451,11 +463,283 @@ struct _qk_getcc_option {
     int small_cc_limit;
 };
 
+/* Extraction options. */
+
+/* New option record holding `image` and `property`; the factors keep the low 8 bits
+ * of x_factor and y_factor. `region` is copied as it is (no clamping); a null region
+ * gives (0, 0, image width, image height), all four 0 when `image` is null too.
+ * small_cc_limit starts at 0. Null on allocation failure. The caller owns the record
+ * and frees it with QKGetCCOptionFree; the image is not owned. */
+QK_API _qk_getcc_option* QKGetCCOptionCreate(_qk_image* image, _qk_rect* region, int property,
+                                             int x_factor, int y_factor);
+
+/* Releases an option record (null allowed). The image is not touched. */
+QK_API void QKGetCCOptionFree(_qk_getcc_option* option);
+
+/* The setters below do nothing when `option` is null. */
+
+/* Sets the image, then clamps the region's far edges to it: a right edge with
+ * right - 1 >= width (in 16 bits, so a right of 0 too) becomes the width, a bottom
+ * likewise the height; left and top stay. A null image counts as 0 x 0. */
+QK_API void QKGetCCOptionImageSet(_qk_getcc_option* option, _qk_image* image);
+
+/* Copies `*region` unchanged (no clamping); a null region does nothing. */
+QK_API void QKGetCCOptionRegionSet(_qk_getcc_option* option, _qk_rect* region);
+
+/* Sets the property bits (QK_GETCC_ above). */
+QK_API void QKGetCCOptionPropertySet(_qk_getcc_option* option, int property);
+
+/* Sets the sub-sampling factors to the low 8 bits of the arguments. */
+QK_API void QKGetCCOptionResolutionSet(_qk_getcc_option* option, int x_factor, int y_factor);
+
+/* Sets the pixel count at or below which QK_GETCC_REMOVE_SMALL drops a component. */
+QK_API void QKGetCCOptionRemoveSmallCCSet(_qk_getcc_option* option, int small_cc_limit);
+
+/* Component lists. The summary fields (rect to mean_width) are exact after an
+ * extraction and after the operations that say they refresh; edits with a refresh
+ * flag of 0 leave them as they were, cc_count included. */
+
+/* New empty list; `rect` is a copy of *rect, or the empty rectangle for null. Null on
+ * allocation failure. Free with QKCCLineFree. */
+QK_API _qk_cc_line* QKCCLineNew(_qk_rect* rect);
+
+/* Releases every component (as QKCCFree) and the record; null does nothing. The
+ * list's option record is not released. */
+QK_API void QKCCLineFree(_qk_cc_line* list);
+
+/* Releases a component's run regions, run chain and record; null does nothing. It
+ * does not unlink the component: remove one in a list with QKCCLineRemoveCC. */
+QK_API void QKCCFree(_qk_cc* cc);
+
+/* Order codes (sort_mode) of QKCCLineInsertCC, QKCCLineSort and QKCCLineMerge.
+ * Codes 10 to 84 with a unit digit of 0 to 4 order by two edges. The tens digit gives
+ * the primary axis and the directions (A ascending, D descending) of the primary and
+ * secondary keys: 1 D,D; 2 D,A; 3 A,D; 4 A,A with a column edge first; 5 to 8 the same
+ * with a row edge first. The unit digit gives the edges: 0 and 1 left and top, 2 left
+ * and bottom, 3 right and top, 4 right and bottom. So 40 is left to right, then top to
+ * bottom, and 80 top to bottom, then left to right.
+ * 101 left ascending, 102 left descending, 103 top ascending, 104 top descending,
+ * 105 / 106 height ascending / descending then left ascending, 107 / 108 width
+ * ascending / descending then left ascending, 109 / 110 area (height * width in 32
+ * bits) ascending / descending, 111 / 112 pixel_count ascending / descending.
+ * Every other code is no order. */
+#define QK_CC_ORDER_LEFT_TOP 40 /* left ascending, then top ascending */
+#define QK_CC_ORDER_TOP_LEFT 80 /* top ascending, then left ascending */
+
+/* Moves every component of `other` to the end of `list`; `other` is left empty (its
+ * rectangle, maxima and means stay). The summary is updated without a walk: the
+ * rectangles merged, the larger maxima, the count-weighted means rounded half up
+ * (equal weights when both counts are 0) and the sum of the counts, in 16 bits. A
+ * nonzero sort_mode then sorts `list` as QKCCLineSort. Nothing happens, and nothing
+ * is sorted, when either list is null or `other` has no component. */
+QK_API void QKCCLineMerge(_qk_cc_line* list, _qk_cc_line* other, unsigned char sort_mode);
+
+/* Re-orders `list` as if each component, in the old order, were inserted again with
+ * QKCCLineInsertCC: components equal in every key of the order end up in the reverse
+ * of their old order, and a nonzero code that is no order reverses the list. Then
+ * refreshes the summary. Nothing happens for a null list, sort_mode 0, or a recorded
+ * cc_count below 2. O(n log n); components are relinked, never copied. */
+QK_API void QKCCLineSort(_qk_cc_line* list, unsigned char sort_mode);
+
+/* Inserts a component that is in no list in front of the first component that does
+ * not come strictly before it under `sort_mode` (at the tail when every one does; at
+ * the head for a code that is no order), then refreshes the summary when `refresh`
+ * is nonzero. cc_count is not changed otherwise. Null arguments do nothing. */
+QK_API void QKCCLineInsertCC(_qk_cc_line* list, _qk_cc* cc, unsigned char sort_mode,
+                             unsigned char refresh);
+
+/* Unlinks `cc`, which must be in `list`, and releases it when `free_cc` is nonzero;
+ * otherwise its links are cleared and the caller owns it. A list whose head equals
+ * its tail simply becomes empty. Refreshes the summary when `refresh` is nonzero. A
+ * null list only releases or detaches `cc`; a null cc only refreshes. */
+QK_API void QKCCLineRemoveCC(_qk_cc_line* list, _qk_cc* cc, unsigned char free_cc,
+                             unsigned char refresh);
+
+/* Moves the components lying entirely inside `rect` (equal edges count as inside)
+ * into a new list, in the reverse of their order in `list`, and refreshes both lists.
+ * Returns the new list, or null when nothing moved (the list is still refreshed), for
+ * a null list or rectangle, or on allocation failure (then nothing moves). */
+QK_API _qk_cc_line* QKCCLineBreak(_qk_cc_line* list, _qk_rect* rect);
+
+/* A new list with the same summary fields and option pointer (shared, not copied),
+ * holding QKCCCopy(cc, deep) of each component in order. Null for a null list or on
+ * allocation failure. */
+QK_API _qk_cc_line* QKCCLineCopy(_qk_cc_line* list, unsigned char deep);
+
+/* A new free component with the same rect, height, width and pixel_count. With
+ * `deep` nonzero it also gets copies of both run regions (null stays null) and of the
+ * run chain; with `deep` 0 it has no pixel data at all. Null for a null component or
+ * on allocation failure. */
+QK_API _qk_cc* QKCCCopy(_qk_cc* cc, unsigned char deep);
+
 /* @@CC@@ */
 
 /* ======================================================================== */
 /* Signals and peaks: peak records and arrays, detection, signal scans.     */
 /* ======================================================================== */
+
+/* A signal is an array of signed 32-bit samples; QK_SIGNAL_MISSING marks a sample
+ * that is missing. It is never part of an extremum. */
+#define QK_SIGNAL_MISSING (-1)
+
+/* Kinds of extrema: the `kind` of a peak record and the search bits of `options`. */
+#define QK_PEAK_VALLEY 0x0400 /* a local minimum */
+#define QK_PEAK_PEAK 0x0800   /* a local maximum */
+/* Further bits of the search options. */
+#define QK_PEAK_ACCEPT_FIRST 0x1000  /* QKPeakFind: also accept the first index of a run */
+#define QK_PEAK_ACCEPT_INSIDE 0x4000 /* QKPeakFind: also accept an index inside a run */
+#define QK_PEAK_STRICT 0x8000        /* only runs strictly below (above) both neighbours */
+
+/* Attribute numbers of the peak attribute operations. */
+#define QK_PEAK_FIRST_INDEX 1
+#define QK_PEAK_LAST_INDEX 2
+#define QK_PEAK_VALUE 3
+#define QK_PEAK_LEFT_FIRST_INDEX 4
+#define QK_PEAK_LEFT_LAST_INDEX 5
+#define QK_PEAK_LEFT_VALUE 6
+#define QK_PEAK_RIGHT_FIRST_INDEX 7
+#define QK_PEAK_RIGHT_LAST_INDEX 8
+#define QK_PEAK_RIGHT_VALUE 9
+
+/* One extremum of a signal: the run of equal samples that forms it and the nearest
+ * extremum of the opposite kind on each side. The six index fields come ahead of the
+ * three values, unlike the attribute numbers. An index of -1 means "none"; a
+ * neighbour that is a missing sample has both its indices at that sample and the
+ * value -1. */
+struct _qk_peak {
+    unsigned short kind;   /* QK_PEAK_VALLEY, QK_PEAK_PEAK, or 0 when not measured */
+    int first_index;       /* first index of the extremum's run */
+    int last_index;        /* index at which it was found, normally the run's last */
+    int left_first_index;  /* left neighbour's run */
+    int left_last_index;
+    int right_first_index; /* right neighbour's run */
+    int right_last_index;
+    int value; /* sample at last_index */
+    int left_value;
+    int right_value;
+};
+
+/* A fixed-size block of peak records; the array owns the block. */
+struct _qk_peak_array {
+    unsigned short peak_count;
+    _qk_peak* peaks;
+};
+
+/* A new array of `count` fresh records (every field 0 except first_index and
+ * last_index, which are -1). Null when memory is exhausted. Release with
+ * QKPeakArrayFree. */
+QK_API _qk_peak_array* QKPeakArrayAlloc(unsigned short count);
+
+/* Releases the array and its records; null does nothing. */
+QK_API void QKPeakArrayFree(_qk_peak_array* array);
+
+/* The number of records of the array; 0 for a null array. */
+QK_API int QKPeakArrayGetPeakNumber(_qk_peak_array* array);
+
+/* The address of record `index` inside the array (not a copy: it belongs to the
+ * array and must not be passed to QKPeakFree). Null for a null array or an index
+ * outside 0 to peak_count - 1. */
+QK_API _qk_peak* QKPeakArrayGetPeak(_qk_peak_array* array, int index);
+
+/* The field of record `index` named by the attribute number (QK_PEAK_FIRST_INDEX to
+ * QK_PEAK_RIGHT_VALUE). 0 for another attribute number, a null array or an index
+ * outside the array. */
+QK_API int QKPeakArrayGetPeakAttribute(_qk_peak_array* array, int index, int attribute);
+
+/* Stores `value` into the field of record `index` named by the attribute number
+ * (note: the value comes before the attribute). Another attribute number, a null
+ * array or an index outside the array changes nothing. */
+QK_API void QKPeakArraySetPeakAttribute(_qk_peak_array* array, int index, int value,
+                                        int attribute);
+
+/* Copies the whole record `source_index` of `source`, kind included, over record
+ * `target_index` of `target`; the two arrays may be the same. Nothing happens when
+ * an array is null or an index lies outside its array. */
+QK_API void QKPeakArrayAssignPeak(_qk_peak_array* target, int target_index,
+                                  _qk_peak_array* source, int source_index);
+
+/* One fresh record (every field 0 except first_index and last_index, which are -1),
+ * or null when memory is exhausted. Release with QKPeakFree. */
+QK_API _qk_peak* QKPeakAlloc();
+
+/* Releases a record from QKPeakAlloc, QKPeakFind or QKPeakFindNext; null does
+ * nothing. Never pass a record of an array. */
+QK_API void QKPeakFree(_qk_peak* peak);
+
+/* The field of the record named by the attribute number; 0 for another attribute
+ * number or a null record. */
+QK_API int QKPeakGetAttribute(_qk_peak* peak, int attribute);
+
+/* Orders the records by value, smallest first, by an exchange sort: for each
+ * position i in turn, every later record whose value is strictly smaller swaps places
+ * with the record then at i. Records of equal value end up in the order this
+ * produces, which is not in general their input order. Null does nothing. */
+QK_API void QKPeakArraySort(_qk_peak_array* array);
+
+/* Every valley (options with QK_PEAK_VALLEY) or every peak (QK_PEAK_PEAK; valleys win
+ * when both are set) of `signal` whose run ends at an index in [from, to), measured
+ * with its neighbours, in increasing order; QK_PEAK_STRICT keeps only strict extrema
+ * and strict neighbours. Indices of the range outside the signal are skipped; the
+ * neighbours are searched over the whole signal. Returns an array owned by the caller
+ * (release with QKPeakArrayFree), with 0 records when there is none. Null when neither
+ * kind is asked for or memory is exhausted. A range holding more than 65535 extrema
+ * gives the first 65535 of them. A null signal is taken as an empty one. */
+QK_API _qk_peak_array* QKPeakArrayFind(int* signal, int length, int from, int to,
+                                       unsigned short options);
+
+/* The first extremum of the kinds in `options` (QK_PEAK_VALLEY tried before QK_PEAK_PEAK
+ * at each index), always strict, found at an index from `from` on: at the last index
+ * of its run, or also at the first index with QK_PEAK_ACCEPT_FIRST or inside the run
+ * with QK_PEAK_ACCEPT_INSIDE. A new record owned by the caller (release with
+ * QKPeakFree), or null when there is none, no kind is asked for, `from` lies beyond
+ * the signal or memory is exhausted. A null signal is taken as an empty one. */
+QK_API _qk_peak* QKPeakFind(int* signal, int length, int from, unsigned short options);
+
+/* As QKPeakFind, searching from the first index of the right neighbour of `peak`
+ * (which is only read). Null when `peak` is null or has no right neighbour inside
+ * the signal. */
+QK_API _qk_peak* QKPeakFindNext(int* signal, int length, unsigned short options,
+                                _qk_peak* peak);
+
+/* Smooths `signal` in place: walking its strict extrema from the start, the first one
+ * that differs from its right neighbour by at most `tolerance` (or that neighbour,
+ * the narrower of the two) is flattened, a peak cut down to the higher of its
+ * neighbouring valleys, a valley filled up to the lower of its neighbouring peaks;
+ * then the walk starts again, until no small extremum is left. Missing samples are
+ * never changed. Nothing happens for a null signal or a length of 0 or below. */
+QK_API void QKArrayRemoveSmallPeak(int* signal, int length, unsigned short tolerance);
+
+/* Whether the signal falls away to the right of `index`, steeply or by at least
+ * `depth` in total within 2 * depth steps, with at most 2 rises and at most 4 rises
+ * and flat steps together. Returns the number of steps that decided it, 0 when it
+ * does not fall (or the first step does not fall). With a depth of 0 or below the
+ * result is 1. An index outside the signal, or a null signal, reads nothing. */
+QK_API int IsAscentBeginPoint(int* signal, int length, int index, int depth);
+
+/* As IsAscentBeginPoint, looking to the left of `index` within depth + depth / 2
+ * steps, never past index 0. `length` is not used: the caller keeps `index` below the
+ * signal's length. A negative index or a null signal reads nothing. */
+QK_API int IsDescentEndPoint(int* signal, int length, int index, int depth);
+
+/* Directions of QKSignalLessThanValue. */
+#define QK_SIGNAL_FORWARD 0x1  /* scan forward from `from`; wins when both are set */
+#define QK_SIGNAL_BACKWARD 0x2 /* scan backward from `to` - 1 */
+
+/* The end of the run of samples below `limit` at one end of [from, to). Forward:
+ * the last index of the run that starts at `from` (`from` - 1 when the sample there
+ * reaches the limit; `to` - 1 when every sample is below it). Backward: the first
+ * index of the run that ends at `to` - 1 (`to` when the sample there reaches the
+ * limit; `from` when every sample is below it). -1 when `mode` holds neither
+ * direction. The caller keeps the range inside the signal; -1 is an ordinary value. */
+QK_API int QKSignalLessThanValue(int* signal, int mode, int from, int to, int limit);
+
+/* The largest and the smallest sample of [from, to) with their first indices,
+ * starting from a maximum of -32767 and a minimum of 32767 at index -1 (so samples
+ * beyond those start values are needed to move them). Results go through the four
+ * pointers; each null pointer is skipped. The caller keeps the range inside the
+ * signal. */
+QK_API void QKSignalMinMaxValue(int* signal, int from, int to, int* max_value, int* max_index,
+                                int* min_value, int* min_index);
 
 /* @@PEAKS@@ */
 
