@@ -22,9 +22,11 @@ void assign_aligned(_qk_rect& target, const _qk_rect& source, unsigned char byte
 }
 
 // A coordinate moved by d: stops at 0 going down, wraps past 65535 going up.
+// Compared in 64 bits so that an offset of INT_MIN or a sum past INT_MAX stays exact.
 unsigned short shifted(unsigned short c, int d) {
-    if (static_cast<int>(c) < -d) return 0;
-    return low16(c + d);
+    const long long moved = static_cast<long long>(c) + d;
+    if (moved < 0) return 0;
+    return static_cast<unsigned short>(moved);
 }
 
 unsigned short from_signed(int value) {
@@ -118,7 +120,9 @@ unsigned char QKRectEqu(_qk_rect* a, _qk_rect* b) {
 }
 
 unsigned char QKRectIn(_qk_rect* inner, _qk_rect* outer, unsigned char axes) {
-    if ((axes & 1) && (inner->left < outer->left || inner->right > outer->right)) return 0;
-    if ((axes & 2) && (inner->top < outer->top || inner->bottom > outer->bottom)) return 0;
+    if ((axes & QK_AXIS_HORIZONTAL) && (inner->left < outer->left || inner->right > outer->right))
+        return 0;
+    if ((axes & QK_AXIS_VERTICAL) && (inner->top < outer->top || inner->bottom > outer->bottom))
+        return 0;
     return 1;
 }
