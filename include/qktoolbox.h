@@ -366,6 +366,84 @@ QK_API _qk_image* QKImageResize(_qk_image* image, unsigned short new_width,
  * nothing. */
 QK_API void QKImageQKImageSet(_qk_image* target, int x, int y, _qk_image* source, _qk_rect* rect);
 
+/* Drawing into binary images. Pixel operations use the binary layout whatever the
+ * pixel type; none of them allocates. Value 1 sets and 0 clears; horizontal strokes
+ * (stripes, horizontal lines, filled rectangles) treat any value other than 0 as set,
+ * vertical lines any value other than 1 as clear. */
+
+/* Sets (value not 0) or clears (value 0) the `length` pixels from `start` of one
+ * binary line. The line must hold start + length pixels; it is not checked. A null
+ * line, a negative start or a length of 0 or less does nothing. */
+QK_API void ImageStripeSet(unsigned char* line, int start, int length, unsigned char value);
+
+/* A horizontal (y1 = y0: columns x0 to x1 - 1 of line y0) or vertical (x1 = x0: lines
+ * y0 to y1 - 1 of column x0) line, end exclusive. Slanted lines draw nothing, and a
+ * line is dropped whole unless 0 <= x0 < width, 0 <= y0 < height, x0 <= x1 <= width
+ * and y0 <= y1 <= height. */
+QK_API void QKImageLineSet(_qk_image* image, int x0, int y0, int x1, int y1, unsigned char value);
+
+/* Fills the rectangle, one horizontal line a row (right and bottom exclusive): rows
+ * outside the image are dropped, and every row when left or right is outside it. */
+QK_API void QKImageRectSet(_qk_image* image, _qk_rect rect, unsigned char value);
+/* The same for a 32-bit rectangle (rows compared as signed values). */
+QK_API void QKImageRectSet(_qk_image* image, tagRECT rect, unsigned char value);
+
+/* Draws the frame of a rectangle on rows top and bottom and columns left and right:
+ * here right and bottom are the frame's last column and row (inclusive). Each side is
+ * a line as drawn by QKImageLineSet, dropped whole when it does not fit. */
+QK_API void QKImageRectBoundSet(_qk_image* image, tagRECT rect, unsigned char value);
+/* The same with the four coordinates as arguments. */
+QK_API void QKImageRectBoundSet(_qk_image* image, int left, int top, int right, int bottom,
+                                unsigned char value);
+/* The same for a _qk_rect passed by value. */
+QK_API void QKImageRectBoundSet(_qk_image* image, _qk_rect rect, unsigned char value);
+/* The same for a _qk_rect passed by pointer (null does nothing). */
+QK_API void QKImageRectBoundSet(_qk_image* image, _qk_rect* rect, unsigned char value);
+
+/* Modes of the byte-block QKImageRectSet: how an image byte d takes data byte s. */
+#define QK_BLOCK_COPY 0   /* d = s */
+#define QK_BLOCK_XOR 1    /* d ^= s */
+#define QK_BLOCK_AND 2    /* d &= s */
+#define QK_BLOCK_OR 3     /* d |= s */
+#define QK_BLOCK_INVERT 4 /* d = ~d; data not read and may be null */
+
+/* Combines `rows` rows of `byte_width` caller bytes (row i at data + i * byte_width)
+ * into the bytes of lines y to y + rows - 1 starting at byte byte_x, by `mode` (above;
+ * any other mode does nothing). Works on the bytes of any pixel type. Does nothing
+ * unless byte_x + byte_width <= line_bytes, y + rows <= height and rows is not 0, or
+ * when data is null for a mode that reads it. */
+QK_API void QKImageRectSet(_qk_image* image, unsigned short byte_x, unsigned short y,
+                           unsigned char* data, unsigned short byte_width, unsigned short rows,
+                           unsigned short mode);
+
+struct _qk_cc; /* a connected component, defined with the components below */
+
+/* Sets every pixel of a component, drawn at its coordinates minus (x_offset,
+ * y_offset): offsets (0, 0) draw it in place, (rect.left, rect.top) into an image of
+ * its own size. Uses the component's row region when built, else its run chain. Rows
+ * outside the image, runs whose shifted start is negative and the pixels of a run past
+ * the image's right edge are not drawn. A null image or component does nothing. */
+QK_API void QKImageCCSet(_qk_image* image, _qk_cc* cc, int x_offset, int y_offset);
+
+/* Clears every pixel of a component, shifted as for QKImageCCSet. */
+QK_API void QKImageCCClear(_qk_image* image, _qk_cc* cc, int x_offset, int y_offset);
+
+/* Copies rectangle `rect` of a binary image out to `out`, widened to whole bytes:
+ * `rect` is changed in place to left rounded down and right rounded up to multiples of
+ * 8 (stored in 16 bits, so a right of 65529 or more wraps to 0, as QKRectAssign does),
+ * and each row of the widened rectangle is written to out + (row - top) * n, n = its
+ * width / 8 bytes, with the pixels outside the incoming left and right cleared. `out`
+ * must hold (bottom - top) * n bytes. Does nothing when a pointer is null or the
+ * rectangle reaches past the image's right or bottom edge. */
+QK_API void QKImageRectGet(_qk_image* image, _qk_rect* rect, unsigned char* out);
+
+/* Removes `left_cut` columns on the left and `right_cut` on the right of a binary image
+ * in place: the kept pixels move to column 0, width shrinks, line_bytes stays and the
+ * bytes no longer needed are cleared. Does nothing for a null image or when
+ * left_cut + right_cut >= width. */
+QK_API void QKImageLeftRightCut(_qk_image* image, unsigned short left_cut,
+                                unsigned short right_cut);
+
 /* ======================================================================== */
 /* Runs and run regions: run-length encoding and frame analysis.            */
 /* ======================================================================== */
