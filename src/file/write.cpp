@@ -12,8 +12,7 @@ namespace {
 unsigned char memory_write(_qk_file* file, const unsigned char* bytes, int byte_count) {
     const long long need = static_cast<long long>(file->data_length) + byte_count;
     if (need > INT_MAX) return 0;
-    // A buffer filled exactly counts as full, so the buffer always ends larger than
-    // its contents.
+    // A buffer that the write would fill exactly counts as full and grows too.
     if (need >= file->buffer_size) {
         long long grown = 2LL * file->buffer_size;
         if (grown < need) grown = need;
