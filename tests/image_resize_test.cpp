@@ -146,11 +146,12 @@ TEST(ImageResize, MatchesThePerPixelRule) {
 }
 
 TEST(ImageResize, MatchesThePerPixelRuleOnLongLines) {
-    // Cells many bytes wide, so whole interior words are counted at once.
+    // Cells many bytes wide, so whole interior words are counted at once, and cells on
+    // either side of the widest that one 64-bit window holds.
     std::mt19937 rng(11);
     for (double density : {0.01, 0.5}) {
         ImagePtr source = RandomImage(1500, 90, density, rng);
-        for (unsigned short new_width : {1, 3, 7, 11}) {
+        for (unsigned short new_width : {1, 3, 7, 11, 26, 27, 28}) {
             for (float threshold : {0.0f, 0.3f, 0.5f}) {
                 SCOPED_TRACE(testing::Message() << new_width << " " << threshold);
                 ImagePtr actual(QKImageResize(source.get(), new_width, 5, threshold, 0, 1));
