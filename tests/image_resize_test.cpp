@@ -293,6 +293,23 @@ TEST(ImageResize, EmptySourceGivesAClearResultOfTheRequestedSize) {
     }
 }
 
+TEST(ImageResize, ZeroRequestedSizeGivesAnImageWithoutPixels) {
+    std::mt19937 rng(17);
+    ImagePtr source = RandomImage(30, 20, 0.5, rng);
+    for (auto size : {std::pair<int, int>{0, 5}, {5, 0}, {0, 0}}) {
+        for (float threshold : {0.0f, 0.5f}) {
+            ImagePtr result(QKImageResize(source.get(), static_cast<unsigned short>(size.first),
+                                          static_cast<unsigned short>(size.second), threshold, 0,
+                                          0));
+            ASSERT_NE(result, nullptr);
+            EXPECT_EQ(result->width, size.first);
+            EXPECT_EQ(result->height, size.second);
+            EXPECT_EQ(Bytes(result.get()),
+                      std::vector<unsigned char>(((size.first + 7) / 8) * size.second, 0));
+        }
+    }
+}
+
 TEST(ImageResize, RefusesNullGreyAndColourSources) {
     EXPECT_EQ(QKImageResize(nullptr, 10, 10, 0.0f, 1, 0), nullptr);
     for (unsigned char type : {QK_PIXEL_GREY, QK_PIXEL_COLOUR}) {
