@@ -145,7 +145,7 @@ _qk_peak_array* QKPeakArrayFind(int* signal, int length, int from, int to, unsig
     _qk_peak_array* array = QKPeakArrayAlloc(static_cast<unsigned short>(count));
     if (!array) return nullptr;
 
-    LeftSweep left(s, strict);
+    LeftSweep left(s, strict, kind);
     RightCursor right(s, kind, strict);
     int n = 0;
     for_each_extremum(s, lo, hi, kind, strict, [&](Run run) {

@@ -1,38 +1,8 @@
-// Runs of equal samples, the valley and peak tests, and the measuring of an extremum's
-// neighbours by scanning the signal run by run.
+// Measuring an extremum's neighbours by scanning the signal run by run.
 
 #include "peaks/peaks_internal.h"
 
 namespace qk_peaks {
-
-Run Signal::run_at(int i) const {
-    const int v = samples[i];
-    int first = i;
-    while (first > 0 && samples[first - 1] == v)
-        --first;
-    int last = i;
-    while (last + 1 < length && samples[last + 1] == v)
-        ++last;
-    return Run{first, last};
-}
-
-bool Signal::passes(Run run, unsigned short kind, bool strict) const {
-    // 64-bit so that the stand-in v + 1 of a valley cannot overflow.
-    const long long v = samples[run.first];
-    bool before;
-    bool after;
-    if (kind == kValley) {
-        // The signal's ends and missing neighbours count as higher than a valley.
-        before = run.first == 0 || missing(run.first - 1) || v < samples[run.first - 1];
-        after = run.last + 1 >= length || missing(run.last + 1) || v < samples[run.last + 1];
-    } else {
-        // The signal's ends count as -1 for a peak, the value of a missing sample.
-        before = v > (run.first == 0 ? kMissing : samples[run.first - 1]);
-        after = v > (run.last + 1 >= length ? kMissing : samples[run.last + 1]);
-    }
-    if (before && after) return true;
-    return !strict && run.first < run.last && (before || after);
-}
 
 Neighbour left_neighbour(const Signal& signal, unsigned short kind, bool strict, int first) {
     Neighbour found;

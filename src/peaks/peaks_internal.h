@@ -30,10 +30,37 @@ struct Signal {
     int length;
 
     bool missing(int i) const { return samples[i] == kMissing; }
+
     // The run of the non-missing sample at i.
-    Run run_at(int i) const;
+    Run run_at(int i) const {
+        const int v = samples[i];
+        int first = i;
+        while (first > 0 && samples[first - 1] == v)
+            --first;
+        int last = i;
+        while (last + 1 < length && samples[last + 1] == v)
+            ++last;
+        return Run{first, last};
+    }
+
     // Whether the run passes the test of `kind`; `strict` drops flat steps on slopes.
-    bool passes(Run run, unsigned short kind, bool strict) const;
+    bool passes(Run run, unsigned short kind, bool strict) const {
+        // 64-bit so that the stand-in v + 1 of a valley cannot overflow.
+        const long long v = samples[run.first];
+        bool before;
+        bool after;
+        if (kind == kValley) {
+            // The signal's ends and missing neighbours count as higher than a valley.
+            before = run.first == 0 || missing(run.first - 1) || v < samples[run.first - 1];
+            after = run.last + 1 >= length || missing(run.last + 1) || v < samples[run.last + 1];
+        } else {
+            // The signal's ends count as -1 for a peak, the value of a missing sample.
+            before = v > (run.first == 0 ? kMissing : samples[run.first - 1]);
+            after = v > (run.last + 1 >= length ? kMissing : samples[run.last + 1]);
+        }
+        if (before && after) return true;
+        return !strict && run.first < run.last && (before || after);
+    }
 };
 
 inline unsigned short opposite_kind(unsigned short kind) {
@@ -58,7 +85,13 @@ void measure_peak(const Signal& signal, bool strict, _qk_peak* peak);
 // stays valid while the samples up to its position are unchanged.
 class LeftSweep {
   public:
-    LeftSweep(const Signal& signal, bool strict) : signal_(&signal), strict_(strict) {}
+    // `kinds`: the kinds of the extrema that will be asked about (QK_PEAK_VALLEY,
+    // QK_PEAK_PEAK or both); only their opposite tests are run.
+    LeftSweep(const Signal& signal, bool strict, unsigned short kinds)
+        : signal_(&signal),
+          strict_(strict),
+          track_valleys_((kinds & kPeak) != 0),
+          track_peaks_((kinds & kValley) != 0) {}
     Neighbour left(unsigned short kind, int first);
 
   private:
@@ -66,6 +99,8 @@ class LeftSweep {
 
     const Signal* signal_;
     bool strict_;
+    bool track_valleys_;
+    bool track_peaks_;
     int pos_ = 0;       // runs and missing samples below pos_ have been taken in
     Neighbour valley_;  // the last run before pos_ passing the valley test
     Neighbour peak_;    // the same for the peak test

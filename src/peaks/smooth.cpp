@@ -124,7 +124,7 @@ void QKArrayRemoveSmallPeak(int* signal, int length, unsigned short tolerance) {
     // it resumes there instead: the result is that of the full restart.
     CheckpointStack saved;
     for (;;) {
-        LeftSweep sweep(s, true);
+        LeftSweep sweep(s, true, kValley | kPeak);
         _qk_peak q;
         int walked = 0;
         if (!saved.empty()) {

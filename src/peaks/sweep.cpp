@@ -15,8 +15,8 @@ void LeftSweep::advance_to(int end) {
         }
         const Run run = signal.run_at(pos_);
         const Neighbour as_neighbour{run.first, run.last, signal.samples[run.first]};
-        if (signal.passes(run, kValley, strict_)) valley_ = as_neighbour;
-        if (signal.passes(run, kPeak, strict_)) peak_ = as_neighbour;
+        if (track_valleys_ && signal.passes(run, kValley, strict_)) valley_ = as_neighbour;
+        if (track_peaks_ && signal.passes(run, kPeak, strict_)) peak_ = as_neighbour;
         pos_ = run.last + 1;
     }
 }
