@@ -218,7 +218,7 @@ QK_API int QKRectDistance(_qk_rect* a, _qk_rect* b, int type);
 QK_API int QKRectDistance(_qk_rect* a, _qk_rect* b, int* horizontal, int* vertical, int* centre);
 
 /* ======================================================================== */
-/* Images: the image record, pixel access and construction from buffers.    */
+/* Images: the record, pixel access, construction, resize, copy, drawing.   */
 /* ======================================================================== */
 
 /* Pixel types of an image. */
@@ -475,6 +475,49 @@ struct _qk_run_region {
     unsigned char color;       /* the pixel value the runs cover: nonzero set, 0 clear */
     _qk_run_line* lines;
 };
+
+#define QK_RUNS_HORIZONTAL 0 /* run region direction: one line per row */
+#define QK_RUNS_VERTICAL 90  /* run region direction: one line per column */
+
+/* A new run with start and end stored as unsigned 16-bit values; null when the
+ * allocation fails. Free with QKRunFree. */
+QK_API _qk_run* QKRunNew(int start, int end);
+
+/* Releases a run made by QKRunNew (null allowed); always 1, so it fits the
+ * element-release slot of the containers. */
+QK_API unsigned char QKRunFree(_qk_run* run);
+
+/* Finds the runs of values[0 .. length): maximal stretches of values > threshold
+ * (above nonzero) or <= threshold (above 0), then joins runs closer than min_gap as
+ * QKRunsMerge does (min_gap 0 joins nothing). Writes (start, end) pairs to `runs`,
+ * which needs room for the result, at most (length + 1) / 2 runs. Returns the run
+ * count; 0 for null arrays. */
+QK_API unsigned short QKRunsGet(unsigned short* values, unsigned short length,
+                                unsigned short* runs, unsigned char above,
+                                unsigned short threshold, unsigned short min_gap);
+
+/* Copies `count` (start, end) pairs from runs_in to runs_out, extending the current
+ * output run over each following run whose start - current end (signed) is less than
+ * min_gap. runs_out may be runs_in. Returns the output count; 0 for count 0 or null
+ * arrays. */
+QK_API int QKRunsMerge(unsigned short* runs_in, unsigned short count, unsigned short min_gap,
+                       unsigned short* runs_out);
+
+/* Run-length encodes `rect` of a binary image (the whole image when rect is null):
+ * one line per row (direction 0) or per column (direction 90), each with the maximal
+ * runs of set pixels (color nonzero) or of clear pixels (color 0), in absolute
+ * coordinates. The caller owns the region; free it with QKRunRegionFree. Null for a
+ * null image, a direction other than 0 or 90, a rectangle not inside the image
+ * (left <= right <= width, top <= bottom <= height), or an allocation failure. */
+QK_API _qk_run_region* QKRunRegionGet(_qk_image* image, _qk_rect* rect, unsigned char color,
+                                      unsigned short direction);
+
+/* Releases a region with its lines and runs; a null region is ignored. */
+QK_API void QKRunRegionFree(_qk_run_region* region);
+
+/* The most frequent run length of the region, ties to the shorter length; 0 for a null
+ * region, a region without runs, or when the histogram cannot be allocated. */
+QK_API unsigned short QKRunRegionMostRunLength(_qk_run_region* region);
 
 /* @@RUNS@@ */
 
@@ -824,6 +867,79 @@ QK_API void QKSignalMinMaxValue(int* signal, int from, int to, int* max_value, i
 /* ======================================================================== */
 /* Dictionary: words over a fixed alphabet of 16-bit characters.            */
 /* ======================================================================== */
+
+/* Built-in alphabets of QKDictionaryInit (letters are UTF-16 code units). */
+#define QK_DICT_ALPHABET_LATIN 1    /* 26 letters, a to z (U+0061 to U+007A) */
+#define QK_DICT_ALPHABET_ARABIC 101 /* 29 Arabic letters, alef to yeh with hamza above */
+#define QK_DICT_ALPHABET_UYGHUR 102 /* 33 letters of Uyghur in Arabic script */
+
+/* QKDictionaryFindWord's result for a stored word. */
+#define QK_DICT_WORD_STORED (-1)
+
+struct _qk_dict_node;
+
+/* A word list: a letter tree over an alphabet of at most 255 16-bit codes. The record
+ * and its copy of the alphabet are one block, the letters directly behind the record;
+ * on 64-bit machines the record takes 32 bytes, laid out as the file header. */
+struct _qk_dict {
+    unsigned char alphabet_id;   /* given at creation; saved, not otherwise used */
+    unsigned char alphabet_size; /* n, the number of letters (0 to 255) */
+    unsigned short* alphabet;    /* the n letters, in the dictionary's own copy */
+    int word_count;              /* words added that needed at least one new node */
+    unsigned short node_size;    /* bytes of one node in the file: 8n + 24 */
+    _qk_dict_node* root;         /* the node of the empty prefix; always present */
+};
+
+/* One node of the tree: the prefix spelt by the letters on the way from the root.
+ * One block, whose `children` has one entry per letter of the alphabet (declared
+ * with one); entry k is the child for letter k, or null. */
+struct _qk_dict_node {
+    _qk_dict_node* parent;       /* the node above; null for the root */
+    _qk_dict_node** child_table; /* points at `children` in this same block */
+    unsigned char word_end;      /* 1 when a word ends at this node, else 0 */
+    _qk_dict_node* children[1];  /* n entries */
+};
+
+/* New, empty dictionary. With a QK_DICT_ALPHABET_ id the built-in letters are used
+ * and `alphabet_size` and `alphabet` are ignored (they may be 0 and null); any other
+ * id copies `alphabet_size` codes from `alphabet`, which the caller keeps. The first
+ * position of a code repeated in the alphabet is the one used; a code 0 can never
+ * match, since it ends words. Null when memory is exhausted or when `alphabet` is
+ * null with a non-zero size. Free with QKDictionaryFree. */
+QK_API _qk_dict* QKDictionaryInit(unsigned char alphabet_id, unsigned char alphabet_size,
+                                  unsigned short* alphabet);
+
+/* Adds the zero-terminated `word`. The empty word marks the root and is not counted.
+ * A code not in the alphabet stops the addition there: the nodes made for the letters
+ * before it stay, but no word ends and nothing is counted. word_count grows by 1 only
+ * when the word needed a new node, so a repeated word or a prefix of a stored word is
+ * not counted again (but becomes findable). When memory runs out the addition stops
+ * the same way. A null dictionary or word does nothing. */
+QK_API void QKDictionaryAddWord(_qk_dict* dict, unsigned short* word);
+
+/* QK_DICT_WORD_STORED (-1) when the zero-terminated `word` is stored; otherwise the
+ * length of its longest prefix that the tree holds as a path (the word's own length
+ * when it is a proper prefix of stored words). 0 for a null dictionary or word. */
+QK_API int QKDictionaryFindWord(_qk_dict* dict, unsigned short* word);
+
+/* Releases the dictionary with all its nodes. Null does nothing. */
+QK_API void QKDictionaryFree(_qk_dict* dict);
+
+/* Writes the dictionary to `path` (created or replaced, binary): the 32 + 2n byte
+ * header with the alphabet, then each node of 8n + 24 bytes in pre-order, all
+ * little-endian. Pointer slots are written as 0, and the slot of each present child
+ * as 1, so equal dictionaries give equal files. 0 on success; non-zero when the file
+ * cannot be created (nothing is written), a write or the close fails, or the
+ * dictionary or path is null. The dictionary is not changed. */
+QK_API int QKDictionarySave(_qk_dict* dict, const char* path);
+
+/* New dictionary read from a file written by QKDictionarySave; owned by the caller,
+ * free with QKDictionaryFree. Values in pointer slots other than the child slots are
+ * ignored, and a child slot is tested only for zero. Bytes missing at the end of a
+ * short file read as zero, so a truncated file gives a smaller tree. Null when the
+ * path is null, the file cannot be opened, its node size is not 8n + 24 for its
+ * alphabet size n, or memory is exhausted (nothing is kept). */
+QK_API _qk_dict* QKDictionaryLoad(const char* path);
 
 /* @@DICTIONARY@@ */
 
