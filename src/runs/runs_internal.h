@@ -1,0 +1,122 @@
+#ifndef QK_RUNS_INTERNAL_H
+#define QK_RUNS_INTERNAL_H
+
+// Profiles and run regions shared with the components, projections, cuts and bags.
+
+#include <cstdint>
+#include <cstring>
+
+#include "qktoolbox.h"
+
+// Adds to out[y - top] the number of set pixels of row y within columns
+// [left, right), for every row of `rect`. The caller zeroes `out` first (it holds
+// bottom - top values). Does nothing for a null argument or a rectangle that does not
+// lie inside the image (left <= right <= width, top <= bottom <= height).
+void row_profile(_qk_image* image, const _qk_rect* rect, unsigned short* out);
+
+// Adds to out[x - left] the number of set pixels of column x within rows
+// [top, bottom), for every column of `rect` (right - left values, zeroed by the
+// caller). Same argument rules as row_profile.
+void column_profile(_qk_image* image, const _qk_rect* rect, unsigned short* out);
+
+// The runs of the row profile of `rect` (as QKRunsGet finds them), in absolute row
+// coordinates, written to `runs` as (start, end) pairs; `runs` has room for
+// (bottom - top + 1) / 2 runs. Returns the run count: 0 also for an invalid argument
+// or when the profile cannot be allocated.
+unsigned short row_profile_runs(_qk_image* image, const _qk_rect* rect, unsigned char above,
+                                unsigned short threshold, unsigned short min_gap,
+                                unsigned short* runs);
+
+// The same with the column profile of `rect`, in absolute column coordinates; `runs`
+// has room for (right - left + 1) / 2 runs.
+unsigned short column_profile_runs(_qk_image* image, const _qk_rect* rect, unsigned char above,
+                                   unsigned short threshold, unsigned short min_gap,
+                                   unsigned short* runs);
+
+// A deep copy of `region` that shares nothing with it; null for a null region or when
+// an allocation fails (nothing is kept then). Release with QKRunRegionFree.
+_qk_run_region* run_region_copy(const _qk_run_region* region);
+
+// Builders shared by the two encoders and the copy.
+
+// A new region record for `rect` with its zeroed line array (line_count lines for the
+// direction); null, nothing kept, when an allocation fails.
+_qk_run_region* run_region_create(const _qk_rect& rect, unsigned char color,
+                                  unsigned short direction);
+
+// Gives `line` its own array of `count` runs; false when it cannot be allocated.
+bool run_line_allocate(_qk_run_line* line, unsigned short count);
+
+// Sets a line's summary values (run_length, first, last, extent) from its runs.
+void run_line_summarise(_qk_run_line* line);
+
+// Fill the lines of a region made by run_region_create with the runs of `color` of
+// each row (direction 0) or column (direction 90) of region->rect, which lies inside
+// the image. False when an allocation fails; the caller then frees the region.
+bool encode_rows(_qk_image* image, _qk_run_region* region);
+bool encode_columns(_qk_image* image, _qk_run_region* region);
+
+// The pixels [left, right) of one binary image row read as 64-bit words, the most
+// significant bit being the leftmost pixel. Word k holds the pixels from
+// (left & ~7) + 64 k on; the pixels outside [left, right) read as clear. Only the
+// bytes that hold the segment are read, so a row without padding is safe.
+class QkRowWords {
+  public:
+    QkRowWords(const unsigned char* row, unsigned short left, unsigned short right)
+        : bytes_(row + left / 8),
+          first_bit_(left % 8),
+          bit_count_(right > left ? right - (left & ~7u) : 0),
+          byte_count_((bit_count_ + 7) / 8) {}
+
+    // Absolute column of the most significant bit of word 0.
+    static unsigned int base(unsigned short left) { return left & ~7u; }
+    unsigned int word_count() const { return (bit_count_ + 63) / 64; }
+    // The word count of a segment, without a row at hand.
+    static unsigned int word_count(unsigned short left, unsigned short right) {
+        return right > left ? (right - (left & ~7u) + 63) / 64 : 0;
+    }
+
+    // Set bits mark the pixels of word k that lie inside [left, right).
+    std::uint64_t mask(unsigned int k) const {
+        std::uint64_t m = ~std::uint64_t{0};
+        if (k == 0) m >>= first_bit_;
+        const unsigned int valid = bit_count_ - 64 * k;
+        if (valid < 64) m &= ~(~std::uint64_t{0} >> valid);
+        return m;
+    }
+
+    std::uint64_t word(unsigned int k) const {
+        const unsigned int offset = 8 * k;
+        std::uint64_t w = 0;
+        if (offset + 8 <= byte_count_) {
+            std::memcpy(&w, bytes_ + offset, 8);
+            w = to_big_endian(w);
+        } else {
+            for (unsigned int b = offset; b < byte_count_; ++b)
+                w |= static_cast<std::uint64_t>(bytes_[b]) << (56 - 8 * (b - offset));
+        }
+        return w & mask(k);
+    }
+
+  private:
+    static std::uint64_t to_big_endian(std::uint64_t w) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        return w;
+#else
+        return __builtin_bswap64(w);
+#endif
+    }
+
+    const unsigned char* bytes_;
+    unsigned int first_bit_;
+    unsigned int bit_count_;
+    unsigned int byte_count_;
+};
+
+// True when `rect` is non-null and lies inside the image.
+inline bool qk_rect_inside_image(const _qk_image* image, const _qk_rect* rect) {
+    return image && rect && rect->left <= rect->right && rect->top <= rect->bottom &&
+           rect->right <= image->width && rect->bottom <= image->height;
+}
+
+#endif
