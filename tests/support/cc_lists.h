@@ -1,0 +1,74 @@
+#ifndef QK_TESTS_CC_LISTS_H
+#define QK_TESTS_CC_LISTS_H
+
+// Building and reading component lists in tests: owning handles, components made
+// from a rectangle, lists linked from components, and a chain reader that checks
+// the links on the way.
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include "frame/frame_internal.h"
+#include "qktoolbox.h"
+
+struct CCLineDeleter {
+    void operator()(_qk_cc_line* list) const { QKCCLineFree(list); }
+};
+using CCLinePtr = std::unique_ptr<_qk_cc_line, CCLineDeleter>;
+
+struct CCDeleter {
+    void operator()(_qk_cc* cc) const { QKCCFree(cc); }
+};
+using CCPtr = std::unique_ptr<_qk_cc, CCDeleter>;
+
+// A free component with the given rectangle, matching height and width, and a pixel
+// count; no pixel data. Released by QKCCFree (or by the list it goes into).
+inline _qk_cc* MakeCC(unsigned short left, unsigned short top, unsigned short right,
+                      unsigned short bottom, unsigned short pixel_count = 0) {
+    _qk_cc* cc = qk_alloc<_qk_cc>();
+    cc->rect = _qk_rect{left, top, right, bottom};
+    cc->height = static_cast<unsigned short>(bottom - top);
+    cc->width = static_cast<unsigned short>(right - left);
+    cc->pixel_count = pixel_count;
+    return cc;
+}
+
+// A list holding `ccs` in this order, linked directly (summary fields untouched,
+// so cc_count stays 0 unless the caller refreshes).
+inline _qk_cc_line* LinkList(const std::vector<_qk_cc*>& ccs) {
+    _qk_cc_line* list = QKCCLineNew(nullptr);
+    for (_qk_cc* cc : ccs) {
+        cc->prev = list->tail;
+        cc->next = nullptr;
+        if (list->tail)
+            list->tail->next = cc;
+        else
+            list->head = cc;
+        list->tail = cc;
+    }
+    return list;
+}
+
+// The components of `list` from head to tail. Fails the test when the backward
+// links, the head's or the tail's do not match the forward chain.
+inline std::vector<_qk_cc*> Chain(const _qk_cc_line* list) {
+    std::vector<_qk_cc*> ccs;
+    const _qk_cc* prev = nullptr;
+    for (_qk_cc* cc = list->head; cc; cc = cc->next) {
+        EXPECT_EQ(cc->prev, prev) << "backward link of component " << ccs.size();
+        ccs.push_back(cc);
+        prev = cc;
+    }
+    EXPECT_EQ(list->tail, prev) << "tail";
+    return ccs;
+}
+
+inline bool RectIs(const _qk_rect& r, unsigned short left, unsigned short top, unsigned short right,
+                   unsigned short bottom) {
+    return r.left == left && r.top == top && r.right == right && r.bottom == bottom;
+}
+
+#endif
