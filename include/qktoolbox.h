@@ -519,6 +519,84 @@ QK_API void QKRunRegionFree(_qk_run_region* region);
  * region, a region without runs, or when the histogram cannot be allocated. */
 QK_API unsigned short QKRunRegionMostRunLength(_qk_run_region* region);
 
+/* Frame analysis: a region read as the outline of a shape, line by line, the shape
+ * lying from `first` to before `last` on each line with runs. Positions are absolute
+ * line coordinates (columns for direction 90, rows for direction 0). A range
+ * [from, to) is valid for a non-null region when from < to and it lies within the
+ * region's rectangle along its lines. */
+
+/* Flags of QKFrameAboveLine, QKFrameUnderLine and QKFramePointIsPeak. */
+#define QK_FRAME_TOP 0x1              /* test the top contour (first) */
+#define QK_FRAME_BOTTOM 0x2           /* test the bottom contour (last), when TOP is clear */
+#define QK_FRAME_FORWARD 0x10         /* scan from `from` upwards; clear: from `to - 1` down */
+#define QK_FRAME_MINIMUM 0x400        /* peak: the contour is lower than its neighbours */
+#define QK_FRAME_MAXIMUM 0x800        /* peak: higher than its neighbours, when MINIMUM clear */
+#define QK_FRAME_PLATEAU_FIRST 0x1000 /* accept the first point of a plateau */
+#define QK_FRAME_PLATEAU_LAST 0x2000  /* accept the last point of a plateau */
+#define QK_FRAME_PLATEAU_INNER 0x4000 /* accept the inner points of a plateau */
+#define QK_FRAME_STRICT 0x8000        /* the plateau must be beyond both neighbours */
+
+/* Over the lines with runs in [from, to): writes the smallest first to min_out and the
+ * largest last to max_out (each may be null) and returns their difference. Without
+ * such a line, or for an invalid range, writes 0xFFFF and 0 and returns 0. */
+QK_API unsigned short QKFrameBound(_qk_run_region* region, unsigned short from,
+                                   unsigned short to, unsigned short* min_out,
+                                   unsigned short* max_out);
+
+/* Over the lines with runs in [from, to): writes the position of the smallest first
+ * and of the largest last (the first position on ties) to min_out and max_out (each
+ * may be null) and returns their distance. Without such a line, or for an invalid
+ * range, writes 0xFFFF to both and returns 0. */
+QK_API unsigned short QKFrameBoundPosition(_qk_run_region* region, unsigned short from,
+                                           unsigned short to, unsigned short* min_out,
+                                           unsigned short* max_out);
+
+/* The share in percent (0 to 100, rounded half up) of the bounding area of the lines
+ * in [from, to) that their runs cover; 0 without runs or for an invalid range. */
+QK_API unsigned int QKFrameDensity(_qk_run_region* region, unsigned short from,
+                                   unsigned short to);
+
+/* 1 when no run of a line in [from, to) covers `pos` (also when all are empty), else
+ * 0; 0 for an invalid range. */
+QK_API unsigned char QKFrameHollow(_qk_run_region* region, unsigned short from,
+                                   unsigned short to, unsigned short pos);
+
+/* The first position from `from` on that ends a stretch, or `to` when none does.
+ * above nonzero: a line with runs whose first < level ends it (empty lines skipped);
+ * above 0: an empty line or one whose last > level ends it. `from` for an invalid
+ * range. */
+QK_API unsigned short QKFrameUnderOrAboveLine(_qk_run_region* region, unsigned char above,
+                                              unsigned short from, unsigned short to,
+                                              unsigned short level);
+
+/* A line crosses `level` when its first (QK_FRAME_TOP) or last (QK_FRAME_BOTTOM) is
+ * greater than the level, both as signed 16-bit values; empty lines never cross.
+ * Forward (QK_FRAME_FORWARD): the position before the first crossing line of
+ * [from, to), or to - 1 when none crosses; backward: the position after the last
+ * crossing line, or `from` when none crosses. Lines outside the region, and every
+ * line of a null region, do not cross. */
+QK_API short QKFrameAboveLine(_qk_run_region* region, unsigned short flags, unsigned short from,
+                              unsigned short to, short level);
+
+/* QKFrameAboveLine with the opposite test: a line crosses when its value is less than
+ * the level. */
+QK_API short QKFrameUnderLine(_qk_run_region* region, unsigned short flags, unsigned short from,
+                              unsigned short to, short level);
+
+/* 1 when the contour chosen by QK_FRAME_TOP / QK_FRAME_BOTTOM has, at line position
+ * `pos`, a minimum (QK_FRAME_MINIMUM) or maximum (QK_FRAME_MAXIMUM) plateau, and `pos`
+ * is a point of the plateau that the PLATEAU flags accept. Without QK_FRAME_STRICT a
+ * plateau longer than one line needs to be beyond one neighbour only. 0 for a null
+ * region, a position outside its lines or an empty line there. */
+QK_API unsigned char QKFramePointIsPeak(_qk_run_region* region, unsigned short pos,
+                                        unsigned short flags);
+
+/* Writes each line's first (top contour) or last (bottom contour) to values[i], -1 for
+ * a line without runs; values holds line_count entries. Nothing for a null region or
+ * array. */
+QK_API void QKFrameTopContourGet(_qk_run_region* region, int* values);
+QK_API void QKFrameBtmContourGet(_qk_run_region* region, int* values);
+
 /* @@RUNS@@ */
 
 /* ======================================================================== */
@@ -822,12 +900,13 @@ QK_API _qk_peak* QKPeakFind(int* signal, int length, int from, unsigned short op
 QK_API _qk_peak* QKPeakFindNext(int* signal, int length, unsigned short options,
                                 _qk_peak* peak);
 
-/* Smooths `signal` in place: walking its strict extrema from the start, the first one
- * that differs from its right neighbour by at most `tolerance` (or that neighbour,
- * the narrower of the two) is flattened, a peak cut down to the higher of its
- * neighbouring valleys, a valley filled up to the lower of its neighbouring peaks;
- * then the walk starts again, until no small extremum is left. Missing samples are
- * never changed. Nothing happens for a null signal or a length of 0 or below. */
+/* Smooths `signal` in place. Walking its strict extrema from the start, the first one
+ * whose value differs from its right neighbour's by at most `tolerance` (the
+ * difference taken modulo 65536; a missing neighbour is never close) is removed:
+ * the narrower of it and that neighbour is flattened, a peak cut down to the higher
+ * of its neighbouring valleys, a valley filled up to the lower of its neighbouring
+ * peaks. Then the walk starts again, until no small extremum is left. Missing samples
+ * are never changed. Nothing happens for a null signal or a length of 0 or below. */
 QK_API void QKArrayRemoveSmallPeak(int* signal, int length, unsigned short tolerance);
 
 /* Whether the signal falls away to the right of `index`, steeply or by at least
@@ -854,11 +933,12 @@ QK_API int IsDescentEndPoint(int* signal, int length, int index, int depth);
  * direction. The caller keeps the range inside the signal; -1 is an ordinary value. */
 QK_API int QKSignalLessThanValue(int* signal, int mode, int from, int to, int limit);
 
-/* The largest and the smallest sample of [from, to) with their first indices,
- * starting from a maximum of -32767 and a minimum of 32767 at index -1 (so samples
- * beyond those start values are needed to move them). Results go through the four
- * pointers; each null pointer is skipped. The caller keeps the range inside the
- * signal. */
+/* The largest and the smallest sample of [from, to) with their first indices. The
+ * search starts from a maximum of -32767 and a minimum of 32767, both at index -1,
+ * and only a sample strictly beyond them moves them: an empty range, or one with no
+ * sample below 32767, leaves the minimum at 32767 and index -1 (the maximum likewise
+ * with -32767). Results go through the four pointers; each null pointer is
+ * skipped. The caller keeps the range inside the signal. */
 QK_API void QKSignalMinMaxValue(int* signal, int from, int to, int* max_value, int* max_index,
                                 int* min_value, int* min_index);
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -17,6 +16,14 @@ struct ArrayDeleter {
     void operator()(_qk_peak_array* array) const { QKPeakArrayFree(array); }
 };
 using ArrayPtr = std::unique_ptr<_qk_peak_array, ArrayDeleter>;
+
+// Every field, kind included; the padding after `kind` is not part of a record.
+bool SameFields(const _qk_peak& a, const _qk_peak& b) {
+    return a.kind == b.kind && a.first_index == b.first_index && a.last_index == b.last_index &&
+           a.left_first_index == b.left_first_index && a.left_last_index == b.left_last_index &&
+           a.right_first_index == b.right_first_index && a.right_last_index == b.right_last_index &&
+           a.value == b.value && a.left_value == b.left_value && a.right_value == b.right_value;
+}
 
 void ExpectFresh(const _qk_peak& peak) {
     EXPECT_EQ(peak.kind, 0);
@@ -103,7 +110,7 @@ TEST(PeaksRecords, AttributeNumbersNameTheirFields) {
         // Only that field changed, in that record only.
         _qk_peak expected = before;
         expected.*c.field = 4000 + c.attribute;
-        EXPECT_EQ(std::memcmp(&array->peaks[1], &expected, sizeof expected), 0);
+        EXPECT_TRUE(SameFields(array->peaks[1], expected));
         ExpectFresh(array->peaks[0]);
         ExpectFresh(array->peaks[2]);
     }
@@ -128,7 +135,7 @@ TEST(PeaksRecords, UnknownAttributesAndIndicesReadZeroAndWriteNothing) {
         QKPeakArrayAssignPeak(array.get(), index, array.get(), 0);
         QKPeakArrayAssignPeak(array.get(), 0, array.get(), index);
     }
-    EXPECT_EQ(std::memcmp(array->peaks, before.data(), 2 * sizeof(_qk_peak)), 0);
+    EXPECT_TRUE(SameFields(array->peaks[0], before[0]) && SameFields(array->peaks[1], before[1]));
 
     EXPECT_EQ(QKPeakArrayGetPeakNumber(nullptr), 0);
     EXPECT_EQ(QKPeakArrayGetPeak(nullptr, 0), nullptr);
@@ -138,7 +145,7 @@ TEST(PeaksRecords, UnknownAttributesAndIndicesReadZeroAndWriteNothing) {
     QKPeakArrayAssignPeak(nullptr, 0, array.get(), 0);
     QKPeakArrayAssignPeak(array.get(), 0, nullptr, 0);
     QKPeakArraySort(nullptr);
-    EXPECT_EQ(std::memcmp(array->peaks, before.data(), 2 * sizeof(_qk_peak)), 0);
+    EXPECT_TRUE(SameFields(array->peaks[0], before[0]) && SameFields(array->peaks[1], before[1]));
 }
 
 TEST(PeaksRecords, AssignCopiesTheWholeRecord) {
@@ -149,12 +156,12 @@ TEST(PeaksRecords, AssignCopiesTheWholeRecord) {
     _qk_peak& from = source->peaks[1];
     from = _qk_peak{QK_PEAK_PEAK, 4, 5, 1, 2, 7, 8, 30, 10, 20};
     QKPeakArrayAssignPeak(target.get(), 2, source.get(), 1);
-    EXPECT_EQ(std::memcmp(&target->peaks[2], &from, sizeof from), 0);
+    EXPECT_TRUE(SameFields(target->peaks[2], from));
     ExpectFresh(target->peaks[0]);
     ExpectFresh(target->peaks[1]);
     // Within one array, and onto itself.
     QKPeakArrayAssignPeak(source.get(), 0, source.get(), 1);
-    EXPECT_EQ(std::memcmp(&source->peaks[0], &from, sizeof from), 0);
+    EXPECT_TRUE(SameFields(source->peaks[0], from));
     QKPeakArrayAssignPeak(source.get(), 1, source.get(), 1);
     EXPECT_EQ(source->peaks[1].kind, QK_PEAK_PEAK);
     EXPECT_EQ(source->peaks[1].right_value, 20);
