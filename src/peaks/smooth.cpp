@@ -154,6 +154,10 @@ void QKArrayRemoveSmallPeak(int* signal, int length, unsigned short tolerance) {
                         static_cast<long long>(width(r)) * (r.right_value != kMissing ? 2 : 1);
                     if (width(q) < w) flattened = &q;
                 }
+                // A flattening that changed nothing would send every later walk round
+                // the same way for ever. It cannot happen here (a small extremum and its
+                // neighbour always stand out from their boundary levels), but should it,
+                // the walk goes on as if the extremum were not small.
                 const int changed = flatten_extremum(signal, length, *flattened);
                 if (changed >= 0) {
                     saved.invalidate_from(changed);
