@@ -119,4 +119,29 @@ inline bool qk_rect_inside_image(const _qk_image* image, const _qk_rect* rect) {
            rect->right <= image->width && rect->bottom <= image->height;
 }
 
+// Reading a region as a frame: lines addressed by absolute position.
+
+// The position of the region's first line: rect.left for columns, rect.top for rows.
+inline unsigned short run_region_base(const _qk_run_region* region) {
+    return region->direction == QK_RUNS_VERTICAL ? region->rect.left : region->rect.top;
+}
+
+// The line at absolute position `pos`, or null when the region has no such line.
+inline const _qk_run_line* run_region_line(const _qk_run_region* region, unsigned int pos) {
+    const unsigned int base = run_region_base(region);
+    if (!region->lines || pos < base || pos - base >= region->line_count) return nullptr;
+    return &region->lines[pos - base];
+}
+
+// True when [from, to) is a non-empty range of the region's rectangle along its lines
+// whose lines all exist.
+inline bool run_region_range_valid(const _qk_run_region* region, unsigned short from,
+                                   unsigned short to) {
+    if (!region || !region->lines || from >= to) return false;
+    const bool columns = region->direction == QK_RUNS_VERTICAL;
+    const unsigned short low = columns ? region->rect.left : region->rect.top;
+    const unsigned short high = columns ? region->rect.right : region->rect.bottom;
+    return from >= low && to <= high && to - low <= region->line_count;
+}
+
 #endif
