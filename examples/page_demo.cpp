@@ -1,0 +1,365 @@
+// The components of a page: the typical call sequence of the library on one page.
+//
+//   qk_page_demo [page.pbm] [-o picture]
+//
+// Reads a PBM page (plain or raw), or without an argument makes a page of its own
+// (text-like blocks of glyph-sized shapes, rule lines and some noise). It copies the
+// raster into a library image, extracts the connected components of the set pixels,
+// orders them top to bottom, prints a summary, and writes a picture of the page with
+// the component boxes drawn in colour: "page_demo.png" (PNG when built with libpng,
+// else "page_demo.ppm") in the current directory, or the path given with -o.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#ifdef QK_DEMO_HAVE_PNG
+#include <png.h>
+#endif
+
+#include "pbm.h"
+#include "qktoolbox.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The built-in page: 300 dpi, A4.
+
+class PageMaker {
+  public:
+    PageMaker(int width, int height) : page_{} {
+        page_.width = width;
+        page_.height = height;
+        page_.stride = (width + 7) / 8;
+        page_.bits.assign(static_cast<std::size_t>(page_.stride) * height, 0);
+    }
+
+    void set(int x, int y) {
+        if (x < 0 || y < 0 || x >= page_.width || y >= page_.height) return;
+        page_.bits[static_cast<std::size_t>(y) * page_.stride + x / 8] |=
+            static_cast<std::uint8_t>(0x80 >> (x % 8));
+    }
+
+    void box(int left, int top, int right, int bottom) {
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                set(x, y);
+    }
+
+    // An elliptic ring in the box, `stroke` pixels thick.
+    void ring(int left, int top, int right, int bottom, int stroke) {
+        const double cx = (left + right - 1) / 2.0, cy = (top + bottom - 1) / 2.0;
+        const double rx = (right - left) / 2.0, ry = (bottom - top) / 2.0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                const double dx = (x - cx) / rx, dy = (y - cy) / ry;
+                const double outer = dx * dx + dy * dy;
+                const double ix = (x - cx) / (rx - stroke), iy = (y - cy) / (ry - stroke);
+                if (outer <= 1.0 && ix * ix + iy * iy >= 1.0) set(x, y);
+            }
+    }
+
+    // One glyph-like shape in a cell `width` wide whose x-height starts at `top`
+    // and whose baseline is `base`.
+    void glyph(std::mt19937& random, int x, int top, int base, int width, int stroke) {
+        const int ascender = top - (base - top) / 2;
+        switch (std::uniform_int_distribution<int>(0, 6)(random)) {
+            case 0:  // o
+                ring(x, top, x + width, base, stroke);
+                break;
+            case 1:  // l
+                box(x + width / 2 - stroke / 2, ascender, x + width / 2 + (stroke + 1) / 2, base);
+                break;
+            case 2:  // i: a stem and a dot, two components
+                box(x + width / 3, top, x + width / 3 + stroke, base);
+                box(x + width / 3, ascender, x + width / 3 + stroke, ascender + stroke);
+                break;
+            case 3:  // n: two stems and a bar
+                box(x, top, x + stroke, base);
+                box(x + width - stroke, top + stroke, x + width, base);
+                box(x, top, x + width - stroke, top + stroke);
+                break;
+            case 4:  // e: a ring with a bar
+                ring(x, top, x + width, base, stroke);
+                box(x + 1, (top + base) / 2, x + width - 1, (top + base) / 2 + stroke);
+                break;
+            case 5:  // u: a cup
+                box(x, top, x + stroke, base);
+                box(x + width - stroke, top, x + width, base);
+                box(x, base - stroke, x + width, base);
+                break;
+            default:  // x: two diagonals
+                for (int k = 0; k < base - top; ++k) {
+                    const int dx = k * (width - stroke) / (base - top);
+                    box(x + dx, top + k, x + dx + stroke, top + k + 1);
+                    box(x + width - stroke - dx, top + k, x + width - dx, top + k + 1);
+                }
+                break;
+        }
+    }
+
+    // A block of text lines between two columns.
+    void text_block(std::mt19937& random, int left, int right, int top, int lines, int size) {
+        const int stroke = size / 6 + 1, glyph_width = size * 2 / 3, gap = size / 5 + 1;
+        for (int line = 0; line < lines; ++line) {
+            const int base = top + line * size * 2 + size * 3 / 2;
+            int x = left;
+            const int end = line == lines - 1 ? left + (right - left) * 2 / 3 : right;
+            while (x + glyph_width < end) {
+                const int letters = std::uniform_int_distribution<int>(1, 9)(random);
+                for (int k = 0; k < letters && x + glyph_width < end; ++k) {
+                    glyph(random, x, base - size, base, glyph_width, stroke);
+                    x += glyph_width + gap;
+                }
+                x += glyph_width;  // the space between words
+            }
+        }
+    }
+
+    void noise(std::mt19937& random, int specks) {
+        std::uniform_int_distribution<int> any_x(0, page_.width - 2), any_y(0, page_.height - 2);
+        for (int k = 0; k < specks; ++k) {
+            const int x = any_x(random), y = any_y(random);
+            set(x, y);
+            if (k % 3 == 0) set(x + 1, y);
+            if (k % 5 == 0) set(x, y + 1);
+        }
+    }
+
+    PbmPage take() { return std::move(page_); }
+
+  private:
+    PbmPage page_;
+};
+
+PbmPage GeneratedPage() {
+    const int width = 2480, height = 3508, margin = 240;
+    PageMaker maker(width, height);
+    std::mt19937 random(2009);
+    maker.text_block(random, margin, width - margin, 260, 1, 60);  // a title
+    maker.box(margin, 420, width - margin, 426);                   // a rule under it
+    // Two columns of body text with a vertical rule between them.
+    const int middle = width / 2;
+    maker.text_block(random, margin, middle - 40, 500, 24, 30);
+    maker.text_block(random, middle + 40, width - margin, 500, 24, 30);
+    maker.box(middle - 2, 500, middle + 2, 1940);
+    maker.box(margin, 2000, width - margin, 2004);
+    maker.text_block(random, margin, width - margin, 2060, 18, 30);
+    maker.noise(random, 400);
+    return maker.take();
+}
+
+// ---------------------------------------------------------------------------
+// The picture: the page in black on white, with each component's box drawn over it.
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;
+};
+
+// Draws the boxes into a binary overlay with the library's frame drawing (right and
+// bottom inclusive there), one pixel outside each component so that its pixels stay
+// visible, then paints page and overlay into an RGB picture.
+// The picture is `width` x `height`, the page's own size (the library image may be
+// wider, up to a whole byte).
+Picture Paint(_qk_image* page, _qk_cc_line* list, int width, int height) {
+    Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.rgb.assign(static_cast<std::size_t>(picture.width) * picture.height * 3, 255);
+    _qk_image* boxes = QKImageGenerateEmpty(page->width, page->height, QK_PIXEL_BINARY, 0, 0);
+    if (boxes) {
+        for (_qk_cc* cc = list ? list->head : nullptr; cc; cc = cc->next)
+            QKImageRectBoundSet(boxes, std::max(cc->rect.left - 1, 0),
+                                std::max(cc->rect.top - 1, 0),
+                                std::min<int>(cc->rect.right, page->width - 1),
+                                std::min<int>(cc->rect.bottom, page->height - 1), 1);
+    }
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            std::uint8_t* p = &picture.rgb[(static_cast<std::size_t>(y) * picture.width + x) * 3];
+            if (QKImagePixelGet(page, x, y)) {
+                p[0] = p[1] = p[2] = 0;
+            } else if (boxes && QKImagePixelGet(boxes, x, y)) {
+                p[0] = 230;
+                p[1] = 40;
+                p[2] = 40;
+            }
+        }
+    QKImageFree(boxes);
+    return picture;
+}
+
+bool WritePpm(const std::string& path, const Picture& picture) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    std::fprintf(file, "P6\n%d %d\n255\n", picture.width, picture.height);
+    const bool written =
+        std::fwrite(picture.rgb.data(), 1, picture.rgb.size(), file) == picture.rgb.size();
+    return std::fclose(file) == 0 && written;
+}
+
+#ifdef QK_DEMO_HAVE_PNG
+bool WritePng(const std::string& path, const Picture& picture) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        png_destroy_write_struct(&png, nullptr);
+        std::fclose(file);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
+                 static_cast<png_uint_32>(picture.height), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < picture.height; ++y)
+        png_write_row(png, const_cast<png_bytep>(
+                               &picture.rgb[static_cast<std::size_t>(y) * picture.width * 3]));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+const char kPictureName[] = "page_demo.png";
+#else
+const char kPictureName[] = "page_demo.ppm";
+#endif
+
+bool WritePicture(const std::string& path, const Picture& picture) {
+#ifdef QK_DEMO_HAVE_PNG
+    const bool ppm = path.size() >= 4 && path.compare(path.size() - 4, 4, ".ppm") == 0;
+    return ppm ? WritePpm(path, picture) : WritePng(path, picture);
+#else
+    return WritePpm(path, picture);
+#endif
+}
+
+// ---------------------------------------------------------------------------
+
+int Usage() {
+    std::fprintf(stderr, "usage: qk_page_demo [page.pbm] [-o picture.png|picture.ppm]\n");
+    return 2;
+}
+
+void PrintComponent(int rank, const _qk_cc* cc) {
+    std::printf("  %2d. box (%d, %d) to (%d, %d), %d x %d, %d pixels set\n", rank, cc->rect.left,
+                cc->rect.top, cc->rect.right, cc->rect.bottom, cc->width, cc->height,
+                cc->pixel_count);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string input, output = kPictureName;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-o") == 0) {
+            if (++i == argc) return Usage();
+            output = argv[i];
+        } else if (argv[i][0] == '-' || !input.empty()) {
+            return Usage();
+        } else {
+            input = argv[i];
+        }
+    }
+
+    PbmPage raster;
+    if (input.empty()) {
+        raster = GeneratedPage();
+    } else {
+        std::string error;
+        if (!ReadPbm(input, raster, &error)) {
+            std::fprintf(stderr, "qk_page_demo: %s: %s\n", input.c_str(), error.c_str());
+            return 1;
+        }
+    }
+
+    QKToolBoxInit();
+    // 1. The caller's raster becomes a library image (rows are already packed MSB
+    //    first, 1 = black, so the binary copy takes whole bytes).
+    _qk_rect whole;
+    QKRectAssign(&whole, 0, 0, raster.width, raster.height);
+    _qk_image* page = QKImageGenerate(&whole, QK_CONVERT_BINARY, raster.bits.data(),
+                                      static_cast<unsigned short>(raster.stride), 0, 300, 300);
+    if (!page) {
+        std::fprintf(stderr, "qk_page_demo: out of memory\n");
+        return 1;
+    }
+
+    // 2. An option record for the whole page, set pixels, 8-connected, full resolution,
+    //    and the extraction.
+    _qk_getcc_option* option = QKGetCCOptionCreate(page, nullptr, QK_GETCC_BLACK, 1, 1);
+    const auto start = std::chrono::steady_clock::now();
+    _qk_cc_line* list = QKCCLineGet(option);
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+
+    // 3. Top to bottom, left to right among equal tops.
+    QKCCLineSort(list, 80);
+
+    std::printf("page: %d x %d pixels%s\n", raster.width, raster.height,
+                input.empty() ? " (generated)" : "");
+    if (!list) {
+        std::printf("no components\n");
+    } else {
+        long count = 0;
+        for (_qk_cc* cc = list->head; cc; cc = cc->next)
+            ++count;
+        std::printf("components: %ld (set pixels, 8-connected), extracted in %.1f ms\n", count, ms);
+        std::printf(
+            "list: box (%d, %d) to (%d, %d), count %d, height max %d mean %d, "
+            "width max %d mean %d\n",
+            list->rect.left, list->rect.top, list->rect.right, list->rect.bottom, list->cc_count,
+            list->max_height, list->mean_height, list->max_width, list->mean_width);
+        std::printf("first components from the top:\n");
+        int rank = 0;
+        for (_qk_cc* cc = list->head; cc && rank < 3; cc = cc->next)
+            PrintComponent(++rank, cc);
+
+        // 4. The largest ones, from a shallow copy ordered by area, largest first.
+        _qk_cc_line* by_area = QKCCLineCopy(list, 0);
+        QKCCLineSort(by_area, 110);
+        std::printf("largest components:\n");
+        rank = 0;
+        for (_qk_cc* cc = by_area ? by_area->head : nullptr; cc && rank < 5; cc = cc->next)
+            PrintComponent(++rank, cc);
+        QKCCLineFree(by_area);
+    }
+
+    // 5. The same page without specks of at most 2 pixels.
+    QKGetCCOptionPropertySet(option, QK_GETCC_BLACK | QK_GETCC_REMOVE_SMALL);
+    QKGetCCOptionRemoveSmallCCSet(option, 2);
+    _qk_cc_line* clean = QKCCLineGet(option);
+    long kept = 0;
+    for (_qk_cc* cc = clean ? clean->head : nullptr; cc; cc = cc->next)
+        ++kept;
+    std::printf("without specks of at most 2 pixels: %ld components\n", kept);
+    QKCCLineFree(clean);
+
+    int status = 0;
+    if (WritePicture(output, Paint(page, list, raster.width, raster.height))) {
+        std::printf("picture: %s (component boxes in red)\n", output.c_str());
+    } else {
+        std::fprintf(stderr, "qk_page_demo: cannot write %s\n", output.c_str());
+        status = 1;
+    }
+
+    // 6. Everything handed out goes back.
+    QKCCLineFree(list);
+    QKGetCCOptionFree(option);
+    QKImageFree(page);
+    QKToolBoxTerm();
+    return status;
+}

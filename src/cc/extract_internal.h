@@ -1,0 +1,35 @@
+#ifndef QK_CC_EXTRACT_INTERNAL_H
+#define QK_CC_EXTRACT_INTERNAL_H
+
+// The stages of component extraction, shared by the files of the extractor.
+
+#include "qktoolbox.h"
+
+// Rows between two closing sweeps of the components that stopped growing.
+inline constexpr unsigned kClosingSweepRows = 10;
+
+// Largest sub-sampling factor along either axis.
+inline constexpr unsigned kMaxSubsampleFactor = 32;
+
+// How one pass ended.
+enum class PassStatus {
+    kDone,         // the list was made (it may hold no component)
+    kEmptyRegion,  // the region is empty once clamped to the image: no list
+    kNoMemory,     // an allocation failed; nothing is left allocated
+};
+
+// Links the horizontal runs of `runs` (direction 0, one line per row) into connected
+// components, in the working coordinates of the region. Runs of consecutive rows
+// join when they share a column, or also meet at a corner when `diagonal` is set.
+// The list holds the components still open after the last row in order of creation,
+// then the closed ones, the last closed first; each has its rectangle, pixel count
+// and run chain (row, then start order) and null `height`, `width` and regions; the
+// list's summary fields are not computed. Null when memory runs out.
+_qk_cc_line* link_runs(_qk_run_region* runs, bool diagonal);
+
+// One pass over the option's region at the option's sub-sampling factors (which it
+// normalises in place). On kDone `*list` is the new list, its `option` the record,
+// its summary refreshed; otherwise `*list` is null.
+PassStatus extract_components(_qk_getcc_option* option, _qk_cc_line** list);
+
+#endif
