@@ -804,39 +804,6 @@ QK_API _qk_cc_line* QKCCLineGet(_qk_getcc_option* option);
  * image without set pixels, or memory exhaustion. Free with QKCCLineFree. */
 QK_API _qk_cc_line* QKCCLineGet(_qk_image* image);
 
-/* Extraction of connected components. */
-
-/* The connected components of one pixel value in the option's region of its binary
- * image, as a new list. The property bits choose set (QK_GETCC_BLACK) or clear pixels
- * (QK_GETCC_WHITE, or QK_GETCC_COARSE_FIRST alone), 8- or 4-connectivity, the
- * two-pass mode and the removals. Each component has its rectangle, sizes, pixel count
- * and run chain (row, then start order); the list's summary is refreshed and its
- * `option` is `option`. Order: the components still growing at the last row in order
- * of creation (a fusion keeps the older one's place), then the others, the last
- * closed first; open components are closed every 10 rows and, all together keeping
- * their order, at every empty row.
- * The region is clamped to the image. x_factor is made 1, 8, 16, 24 or 32 (the
- * multiple of 8 at or below it, 1 below 8, at most 32) and y_factor 1 to 32 (0 counts
- * as 1), both written back into the option; above 1 the region is sub-sampled first
- * (any set pixel sets a reduced pixel), and the components get full-resolution
- * rectangles while their runs and pixel counts stay in reduced units.
- * QK_GETCC_COARSE_FIRST extracts the sub-sampled components first, then at full
- * resolution inside the rectangle of each, appending the results in that order
- * (duplicates are kept, the summary is the appended one, `option` is null); the
- * option's region and factors are restored afterwards.
- * QK_GETCC_REMOVE_BORDER drops the components touching an edge of the region as
- * stored (a side reaching beyond the image keeps those at the image's edge);
- * QK_GETCC_REMOVE_SMALL those with at most small_cc_limit pixels.
- * Null for a null option or image, a property without 0x1, 0x2 and 0x4, a region
- * empty once clamped, no component left, or memory exhaustion (nothing is kept then).
- * A grey or colour image cannot be sub-sampled (null). Free with QKCCLineFree. */
-QK_API _qk_cc_line* QKCCLineGet(_qk_getcc_option* option);
-
-/* The 8-connected components of the set pixels of the whole image, at full
- * resolution, nothing removed; the list's `option` is null. Null for a null image, an
- * image without set pixels, or memory exhaustion. Free with QKCCLineFree. */
-QK_API _qk_cc_line* QKCCLineGet(_qk_image* image);
-
 /* @@CC@@ */
 
 /* ======================================================================== */
