@@ -235,6 +235,19 @@ TEST(CCOrder, EqualComponentsGoInFrontOfTheirEquals) {
     EXPECT_EQ(Chain(list.get()), (std::vector<_qk_cc*>{c, b, a}));
 }
 
+TEST(CCOrder, ReinsertionIntoAListEmptiedByItsHeadAlone) {
+    // The sort's own recipe: clear the head (the tail still points at the old last
+    // component), then insert the old components one by one in their old order.
+    for (int code : {40, 102, 7}) {
+        const std::vector<_qk_cc*> old = Lefts({30, 10, 20, 10});
+        CCLinePtr list(LinkList(old));
+        list->head = nullptr;
+        for (_qk_cc* cc : old)
+            QKCCLineInsertCC(list.get(), cc, static_cast<unsigned char>(code), 0);
+        EXPECT_EQ(Chain(list.get()), TranscribedSort(old, code)) << "code " << code;
+    }
+}
+
 TEST(CCOrder, SortNeedsARecordedCountOfTwo) {
     // Built with refresh flag 0: the count still says 0 and the sort does nothing.
     CCLinePtr list(QKCCLineNew(nullptr));

@@ -93,6 +93,15 @@ void QKCCFree(_qk_cc* cc) {
 void QKCCLineInsertCC(_qk_cc_line* list, _qk_cc* cc, unsigned char sort_mode,
                       unsigned char refresh) {
     if (!list || !cc) return;
+    // A list without a head is empty whatever its tail still says (a caller may
+    // empty a list by clearing its head alone, as a re-insertion sort does).
+    if (!list->head) {
+        cc->prev = nullptr;
+        cc->next = nullptr;
+        list->head = list->tail = cc;
+        if (refresh) cc_line_refresh(list);
+        return;
+    }
     // The component `cc` goes in front of; null: after the tail.
     _qk_cc* place = cc_order_place(list->head, cc, sort_mode);
     if (!place) {
