@@ -63,8 +63,8 @@ QK_API void* QKMemRealloc(void* block, unsigned long size);
 
 /* Writes `text` and a line feed to standard output, then appends them to the log
  * file "/QKDEBUG.LOG" (opened and closed for every call). When the log cannot be
- * opened, prints "Open QKDEBUG.LOG error!!" instead. A null text writes nothing
- * but still opens and closes the log. */
+ * opened, prints "Open QKDEBUG.LOG error!!" after the console copy and returns. A null
+ * text writes nothing but still opens and closes the log. */
 QK_API void QKDebugInfoOutput(char* text);
 
 /* ======================================================================== */
@@ -272,11 +272,13 @@ QK_API void QKImageResSet(_qk_image* image, unsigned short x_resolution,
                           unsigned short y_resolution);
 
 /* Binary pixel (x, y): value 1 sets it, any other value clears it. Coordinates
- * outside the image (negative included) are ignored. Pixel operations address bits
- * of the line whatever the pixel type. */
+ * outside the image (negative included) are ignored, as are columns whose byte x / 8
+ * lies past line_bytes (a colour line of more than 21845 pixels, whose byte count
+ * wrapped). Pixel operations address bits of the line whatever the pixel type. */
 QK_API void QKImagePixelSet(_qk_image* image, int x, int y, unsigned char value);
 
-/* 1 when binary pixel (x, y) is set, else 0 (also outside the image). */
+/* 1 when binary pixel (x, y) is set, else 0 (also outside the image or past
+ * line_bytes, as for QKImagePixelSet). */
 QK_API unsigned char QKImagePixelGet(_qk_image* image, unsigned short x, unsigned short y);
 
 /* Byte `byte_index` of line `line`; 0 when either is out of range. */
@@ -318,7 +320,10 @@ QK_API unsigned char ImageBytePropertyGet(unsigned char* byte, unsigned char pro
  * caller's order (so c0 should be red for the usual luma).
  *
  * With `invert` not 0 every result byte is complemented after conversion; binary
- * results then clear their bits after source column right - 1 in the last byte.
+ * results (codes 0 and 5) then clear the R - right low bits of each line's last byte,
+ * R being right rounded up to a multiple of 8: for code 0 the source columns from
+ * right on; for code 5 exactly the bits after the last pixel only when left is a
+ * multiple of 8. `rect` must not be null; `data` is read only on the rectangle's rows.
  * The caller's raster is only read. Null on allocation failure; free with QKImageFree. */
 QK_API _qk_image* QKImageGenerate(_qk_rect* rect, unsigned char conversion, unsigned char* data,
                                   unsigned short stride, unsigned char invert,

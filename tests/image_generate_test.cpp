@@ -76,6 +76,19 @@ TEST(ImageGenerate, GreyToBinaryPacksNonZeroBytes) {
     ImagePtr inverted(QKImageGenerate(&rect, QK_CONVERT_GREY_TO_BINARY, grey, 10, 1, 0, 0));
     // Complemented, then the 6 bits after the last pixel cleared.
     EXPECT_EQ(Line(inverted.get(), 0), (std::vector<unsigned char>{0xB7, 0x40}));
+
+    // The bits cleared after the complement are counted from the source's right edge
+    // to its next byte boundary (16 - 13 = 3), as for binary sources, whatever the
+    // left edge: here the three bits after pixel 9 stay complemented (set).
+    unsigned char wide[16] = {9, 9, 9, 1, 0, 0, 0, 0, 0, 0, 0, 0, 5, 9, 9, 9};
+    _qk_rect shifted = Rect(3, 0, 13, 1);
+    ImagePtr offset(QKImageGenerate(&shifted, QK_CONVERT_GREY_TO_BINARY, wide, 16, 0, 0, 0));
+    ASSERT_NE(offset, nullptr);
+    EXPECT_EQ(offset->width, 10);
+    EXPECT_EQ(Line(offset.get(), 0), (std::vector<unsigned char>{0x80, 0x40}));
+    ImagePtr offset_inverted(
+        QKImageGenerate(&shifted, QK_CONVERT_GREY_TO_BINARY, wide, 16, 1, 0, 0));
+    EXPECT_EQ(Line(offset_inverted.get(), 0), (std::vector<unsigned char>{0x7F, 0xB8}));
 }
 
 TEST(ImageGenerate, CopyCodesAndTheirOffsets) {

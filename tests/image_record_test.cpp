@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "qktoolbox.h"
 #include "support/alloc_failure.h"
 #include "support/image_handle.h"
 
 namespace {
+
+std::vector<unsigned char> Line(const _qk_image* image, int y) {
+    return std::vector<unsigned char>(image->line_table[y],
+                                      image->line_table[y] + image->line_bytes);
+}
 
 struct LayoutCase {
     unsigned short width;
@@ -143,6 +150,23 @@ TEST(ImagePixels, PixelAccessIgnoresThePixelType) {
     QKImagePixelSet(image.get(), 9, 0, 1);
     EXPECT_EQ(QKImageByteGet(image.get(), 1, 0), 64);
     EXPECT_EQ(QKImagePixelGet(image.get(), 9, 0), 1);
+}
+
+TEST(ImagePixels, PixelsPastAWrappedLineAreIgnored) {
+    // 3 * 21846 wraps to 2 bytes a line: columns whose byte lies past the line's
+    // bytes must not be reached, although they are below the width.
+    ImagePtr image(QKImageGenerateEmpty(21846, 2, QK_PIXEL_COLOUR, 0, 0));
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->line_bytes, 2);
+    for (int x : {16, 100, 21845})
+        for (int y : {0, 1}) {
+            QKImagePixelSet(image.get(), x, y, 1);
+            EXPECT_EQ(QKImagePixelGet(image.get(), x, y), 0) << x << "," << y;
+        }
+    QKImagePixelSet(image.get(), 15, 1, 1);
+    EXPECT_EQ(QKImagePixelGet(image.get(), 15, 1), 1);
+    EXPECT_EQ(Line(image.get(), 0), (std::vector<unsigned char>{0, 0}));
+    EXPECT_EQ(Line(image.get(), 1), (std::vector<unsigned char>{0, 1}));
 }
 
 TEST(ImageBytes, PropertiesOfABytePerTable) {

@@ -4,8 +4,19 @@
 
 #include "image/image_internal.h"
 
+namespace {
+
+// A colour line's byte count wraps in 16 bits past 21845 pixels, leaving it shorter
+// than the pixel's byte x / 8: such a pixel is out of range like one past the width.
+bool pixel_byte_in_line(const _qk_image& image, unsigned int x) {
+    return x / 8 < image.line_bytes;
+}
+
+}  // namespace
+
 void QKImagePixelSet(_qk_image* image, int x, int y, unsigned char value) {
     if (!image || x < 0 || y < 0 || x >= image->width || y >= image->height) return;
+    if (!pixel_byte_in_line(*image, static_cast<unsigned int>(x))) return;
     unsigned char& byte = image->line_table[y][x / 8];
     if (value == 1)
         byte |= qk_pixel_mask[x % 8];
@@ -15,6 +26,7 @@ void QKImagePixelSet(_qk_image* image, int x, int y, unsigned char value) {
 
 unsigned char QKImagePixelGet(_qk_image* image, unsigned short x, unsigned short y) {
     if (!image || x >= image->width || y >= image->height) return 0;
+    if (!pixel_byte_in_line(*image, x)) return 0;
     return (image->line_table[y][x / 8] & qk_pixel_mask[x % 8]) ? 1 : 0;
 }
 
