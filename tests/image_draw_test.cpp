@@ -579,4 +579,44 @@ TEST(ImageCut, MatchesThePerPixelRuleForEveryCut) {
     QKImageLeftRightCut(nullptr, 1, 1);
 }
 
+TEST(ImageCut, CutImagesCanBeCutAgain) {
+    // After a cut the lines keep their bytes, so they hold more than the new width needs:
+    // later cuts count those clear bytes among the dropped bits.
+    std::mt19937 rng(8);
+    for (int width : {9, 30, 71}) {
+        for (int trial = 0; trial < 40; ++trial) {
+            ImagePtr image = RandomImage(width, 2, rng);
+            std::vector<std::vector<bool>> kept(2);
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < width; ++x)
+                    kept[y].push_back(Bit(image->line_table[y], x));
+            bool cut = false;
+            for (int step = 0; step < 3; ++step) {
+                const int now = image->width;
+                std::uniform_int_distribution<int> amount(0, now / 2);
+                const int left_cut = amount(rng);
+                const int right_cut = amount(rng);
+                QKImageLeftRightCut(image.get(), static_cast<unsigned short>(left_cut),
+                                    static_cast<unsigned short>(right_cut));
+                if (left_cut + right_cut < now) {
+                    cut = true;
+                    for (std::vector<bool>& line : kept) {
+                        line.erase(line.begin(), line.begin() + left_cut);
+                        line.resize(static_cast<std::size_t>(now - left_cut - right_cut));
+                    }
+                }
+                ASSERT_EQ(image->width, static_cast<int>(kept[0].size()));
+                for (int y = 0; y < 2; ++y)
+                    for (int x = 0; x < image->line_bytes * 8; ++x)
+                        if (x < image->width || cut) {
+                            ASSERT_EQ(Bit(image->line_table[y], x),
+                                      x < image->width && kept[y][static_cast<std::size_t>(x)])
+                                << width << " step " << step << " cut " << left_cut << ","
+                                << right_cut << " x " << x;
+                        }
+            }
+        }
+    }
+}
+
 }  // namespace
