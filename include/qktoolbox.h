@@ -353,8 +353,9 @@ QK_API _qk_image* QKImageGenerateTrans(_qk_rect* rect, unsigned char conversion,
  * `allow_enlarge` 0 no factor below 1 is used (the ratio between the two factors is
  * kept). Content smaller than the result is centred. Resolutions are divided by the
  * factors and rounded (kept within 0..65535). A source of width or height 0 gives an
- * all-clear result. Grey and colour sources are refused: null, as for a null source
- * and on allocation failure. Free the result with QKImageFree. */
+ * all-clear result. Sources that are not binary (grey, colour or any other pixel type)
+ * are refused: null, as for a null source and on allocation failure. Free the result
+ * with QKImageFree. */
 QK_API _qk_image* QKImageResize(_qk_image* image, unsigned short new_width,
                                 unsigned short new_height, float threshold, unsigned char uniform,
                                 unsigned char allow_enlarge);
@@ -1131,12 +1132,14 @@ QK_API int QKFileSeek(_qk_file* file, int origin, int offset);
 /* Writes `text` without its terminating zero. A stream file writes it as one item
  * (an empty text reports 0); a memory file appends it, growing the buffer to the
  * larger of twice its size and the size needed once it would be full. 1 on success,
- * 0 on failure (a null file or text, no stream, a failed write, no memory; a memory
- * file is then unchanged). Other storage kinds write nothing and return 1. */
+ * 0 on failure (a null file, a null text to a stream or memory file, no stream, a
+ * failed write, no memory; a memory file is then unchanged). Other storage kinds look
+ * at nothing, write nothing and return 1. */
 QK_API unsigned char QKFileWrite(_qk_file* file, char* text);
 
-/* The same with `byte_count` bytes of `bytes` (0 bytes report 0 on a stream). A
- * negative count, or null bytes with a positive count, returns 0 and writes nothing. */
+/* The same with `byte_count` bytes of `bytes` (0 bytes report 0 on a stream). On a
+ * stream or memory file a negative count, or null bytes with a positive count,
+ * returns 0 and writes nothing. */
 QK_API unsigned char QKFileWrite(_qk_file* file, unsigned char* bytes, int byte_count);
 
 /* The next 8-bit line, in the record's line buffer (valid until the next operation on

@@ -183,14 +183,19 @@ TEST(FileWrite, BadArgumentsAndOtherStorage) {
     EXPECT_EQ(QKFileWrite(memory.get(), nullptr, 0), 1) << "nothing to write";
     EXPECT_EQ(memory->data_length, 0);
 
-    // A record that is neither kind accepts the write and keeps nothing.
+    // A record that is neither kind accepts any write, looks at nothing and keeps
+    // nothing.
     EXPECT_EQ(QKFileWrite(other.get(), text), 1);
     EXPECT_EQ(QKFileWrite(other.get(), bytes, 3), 1);
+    EXPECT_EQ(QKFileWrite(other.get(), nullptr, 3), 1);
+    EXPECT_EQ(QKFileWrite(other.get(), bytes, -1), 1);
+    EXPECT_EQ(QKFileWrite(other.get(), static_cast<char*>(nullptr)), 1);
     EXPECT_EQ(other->data, nullptr);
     EXPECT_EQ(other->data_length, 0);
 
     EXPECT_EQ(QKFileWrite(streamless.get(), text), 0);
     EXPECT_EQ(QKFileWrite(streamless.get(), bytes, 3), 0);
+    EXPECT_EQ(QKFileWrite(streamless.get(), static_cast<char*>(nullptr)), 0);
 }
 
 // Seeking a memory file of 100 bytes: the position and the result for each origin.

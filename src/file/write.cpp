@@ -29,18 +29,25 @@ unsigned char memory_write(_qk_file* file, const unsigned char* bytes, int byte_
     return 1;
 }
 
+// Bytes that cannot be read as asked: a negative count, or none behind a positive one.
+bool unreadable(const unsigned char* bytes, int byte_count) {
+    return byte_count < 0 || (!bytes && byte_count > 0);
+}
+
 unsigned char write_bytes(_qk_file* file, const unsigned char* bytes, int byte_count) {
-    if (!file || byte_count < 0 || (!bytes && byte_count > 0)) return 0;
+    if (!file) return 0;
     switch (file->storage) {
         case QK_FILE_STREAM:
             // One item of byte_count bytes: an empty write counts as a failed item.
-            if (!file->stream) return 0;
+            if (!file->stream || unreadable(bytes, byte_count)) return 0;
             return std::fwrite(bytes, static_cast<std::size_t>(byte_count), 1, file->stream) == 1
                        ? 1
                        : 0;
         case QK_FILE_MEMORY:
+            if (unreadable(bytes, byte_count)) return 0;
             return memory_write(file, bytes, byte_count);
         default:
+            // Neither kind: the bytes are not looked at, and the write succeeds.
             return 1;
     }
 }
@@ -48,7 +55,8 @@ unsigned char write_bytes(_qk_file* file, const unsigned char* bytes, int byte_c
 }  // namespace
 
 unsigned char QKFileWrite(_qk_file* file, char* text) {
-    if (!text) return 0;
+    // A null text has no bytes to read: it fails as a negative count would.
+    if (!text) return write_bytes(file, nullptr, -1);
     const std::size_t length = std::strlen(text);
     if (length > INT_MAX) return 0;
     return write_bytes(file, reinterpret_cast<const unsigned char*>(text),
