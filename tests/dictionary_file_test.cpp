@@ -257,6 +257,22 @@ TEST_F(DictionaryFile, TruncatedFilesGiveSmallerTrees) {
     Bytes longer = file;
     longer.insert(longer.end(), 100, 0xFF);
     EXPECT_EQ(LoadedThenSaved(longer), file);
+
+    // The widest node: a root of 255 letters announcing every child, and nothing after
+    // it. Each child reads as zeros, so the tree is the root and 255 empty leaves.
+    std::u16string wide_letters;
+    std::vector<std::size_t> every;
+    for (std::size_t k = 0; k < 255; ++k) {
+        wide_letters += static_cast<char16_t>(0x4E00 + k);
+        every.push_back(k);
+    }
+    const Bytes wide = Join({Header(8, wide_letters, 3), Node(255, false, every)});
+    DictPtr wide_dict = LoadBytes(wide);
+    ASSERT_NE(wide_dict, nullptr);
+    for (std::size_t k = 0; k < 255; k += 127)
+        EXPECT_EQ(Find(wide_dict.get(), {wide_letters[k], wide_letters[k]}), 1);
+    EXPECT_EQ(LoadedThenSaved(wide), ReferenceReader(wide).Canonical());
+    EXPECT_EQ(LoadedThenSaved(wide).size(), 32 + 510 + 256 * 2064u);
 }
 
 // Bytes changed at random in valid files: whatever the load makes of them, it is what
