@@ -367,13 +367,16 @@ QK_API _qk_image* QKImageResize(_qk_image* image, unsigned short new_width,
  * alignment. The paste is an OR: set source pixels set target pixels, nothing is
  * cleared. The rectangle is clipped to both images: parts outside the source, left of
  * or above the target (negative x or y) and right of or below the target are dropped,
- * the rest lands where it would have. `rect` is not changed. Rows are pasted top to
+ * the rest lands where it would have (columns whose byte lies past line_bytes count as
+ * outside, as for QKImagePixelSet). `rect` is not changed. Rows are pasted top to
  * bottom. Null images, an empty clipped rectangle or an allocation failure change
  * nothing. */
 QK_API void QKImageQKImageSet(_qk_image* target, int x, int y, _qk_image* source, _qk_rect* rect);
 
 /* Drawing into binary images. Pixel operations use the binary layout whatever the
- * pixel type; none of them allocates. Value 1 sets and 0 clears; horizontal strokes
+ * pixel type; none of them allocates. Columns whose byte lies past line_bytes (a colour
+ * line of more than 21845 pixels, whose byte count wrapped) count as outside the image,
+ * as for QKImagePixelSet. Value 1 sets and 0 clears; horizontal strokes
  * (stripes, horizontal lines, filled rectangles) treat any value other than 0 as set,
  * vertical lines any value other than 1 as clear. */
 

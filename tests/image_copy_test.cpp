@@ -216,4 +216,21 @@ TEST(ImageCopy, AllocationFailureCopiesNothing) {
     });
 }
 
+TEST(ImageCopy, WrappedColourLinesAreNeverOverrun) {
+    // A colour image of 21846 pixels a line keeps 3 * 21846 = 65538 bytes a line as 2 in
+    // 16 bits: only its first 16 columns lie in its lines, as pixel access finds, and the
+    // paste neither reads nor writes past them.
+    ImagePtr full(QKImageGenerateEmpty(64, 2, QK_PIXEL_BINARY, 0, 0));
+    QKImageSet(full.get(), 0xFF);
+    ImagePtr wrapped(QKImageGenerateEmpty(21846, 2, QK_PIXEL_COLOUR, 0, 0));
+    ASSERT_EQ(wrapped->line_bytes, 2);
+    QKImageQKImageSet(wrapped.get(), 5, 0, full.get(), nullptr);
+    EXPECT_EQ(Bytes(wrapped.get()), (std::vector<unsigned char>{0x07, 0xFF, 0x07, 0xFF}));
+
+    ImagePtr target(QKImageGenerateEmpty(64, 2, QK_PIXEL_BINARY, 0, 0));
+    QKImageQKImageSet(target.get(), 3, 1, wrapped.get(), nullptr);
+    EXPECT_EQ(Bytes(target.get()), (std::vector<unsigned char>{0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0xFF,
+                                                               0xE0, 0, 0, 0, 0, 0}));
+}
+
 }  // namespace

@@ -619,4 +619,68 @@ TEST(ImageCut, CutImagesCanBeCutAgain) {
     }
 }
 
+// ---------------------------------------------------------------------------
+// Lines shorter than the width
+
+// A colour image of 21846 pixels a line has 3 * 21846 = 65538 bytes a line, kept as 2
+// in 16 bits: the bit operations find only 16 columns in each line, and treat the
+// columns past them as outside the image, as pixel access does.
+constexpr unsigned short kWrappedWidth = 21846;
+
+TEST(ImageDraw, WrappedColourLinesAreNeverOverrun) {
+    TestComponent wide({{10, 40, 1, nullptr}});
+    struct Case {
+        const char* what;
+        void (*draw)(_qk_image*, TestComponent&);
+        std::vector<unsigned char> expected;  // lines 0 and 1, two bytes each
+    } cases[] = {
+        {"line over the whole width",
+         [](_qk_image* im, TestComponent&) { QKImageLineSet(im, 0, 0, kWrappedWidth, 0, 1); },
+         {0, 0, 0, 0}},
+        {"line within the 16 columns",
+         [](_qk_image* im, TestComponent&) { QKImageLineSet(im, 3, 0, 16, 0, 1); },
+         {0x1F, 0xFF, 0, 0}},
+        {"vertical line past them",
+         [](_qk_image* im, TestComponent&) { QKImageLineSet(im, 100, 0, 100, 2, 1); },
+         {0, 0, 0, 0}},
+        {"filled rectangle over the width",
+         [](_qk_image* im, TestComponent&) {
+             QKImageRectSet(im, Rect32(0, 0, kWrappedWidth, 2), 1);
+         },
+         {0, 0, 0, 0}},
+        {"filled rectangle within them",
+         [](_qk_image* im, TestComponent&) { QKImageRectSet(im, Rect(8, 0, 16, 2), 1); },
+         {0, 0xFF, 0, 0xFF}},
+        {"frame past them",
+         [](_qk_image* im, TestComponent&) { QKImageRectBoundSet(im, 0, 0, 16, 1, 1); },
+         {0x80, 0, 0x80, 0}},  // only the left side fits
+        {"component run cut at the 16th column",
+         [](_qk_image* im, TestComponent& cc) { QKImageCCSet(im, &cc.cc, 0, 0); },
+         {0, 0, 0x00, 0x3F}},
+    };
+    for (const Case& c : cases) {
+        ImagePtr image(QKImageGenerateEmpty(kWrappedWidth, 2, QK_PIXEL_COLOUR, 0, 0));
+        ASSERT_EQ(image->line_bytes, 2);
+        c.draw(image.get(), wide);
+        EXPECT_EQ(Bytes(image.get()), c.expected) << c.what;
+    }
+}
+
+TEST(ImageRectGet, WrappedColourLinesAreNeverOverread) {
+    ImagePtr image(QKImageGenerateEmpty(kWrappedWidth, 1, QK_PIXEL_COLOUR, 0, 0));
+    QKImageSet(image.get(), 0xFF);
+    unsigned char out[8] = {};
+    _qk_rect past = Rect(3, 0, 40, 1);
+    QKImageRectGet(image.get(), &past, out);
+    EXPECT_EQ(past.left, 3);  // nothing done
+    EXPECT_EQ(past.right, 40);
+    EXPECT_EQ(out[0], 0);
+    _qk_rect within = Rect(3, 0, 16, 1);
+    QKImageRectGet(image.get(), &within, out);
+    EXPECT_EQ(within.left, 0);
+    EXPECT_EQ(out[0], 0x1F);
+    EXPECT_EQ(out[1], 0xFF);
+    EXPECT_EQ(out[2], 0);
+}
+
 }  // namespace

@@ -43,12 +43,12 @@ void QKImageQKImageSet(_qk_image* target, int x, int y, _qk_image* source, _qk_r
     if (!target || !source) return;
     long long left = rect ? rect->left : 0;
     long long top = rect ? rect->top : 0;
-    long long right = rect ? rect->right : source->width;
+    long long right = rect ? rect->right : image_line_columns(*source);
     long long bottom = rect ? rect->bottom : source->height;
 
     // Clip so that nothing outside either image is read or written; what remains lands
     // where it would have landed without clipping.
-    right = min_ll(right, source->width);
+    right = min_ll(right, image_line_columns(*source));
     bottom = min_ll(bottom, source->height);
     long long tx = x;
     long long ty = y;
@@ -60,7 +60,7 @@ void QKImageQKImageSet(_qk_image* target, int x, int y, _qk_image* source, _qk_r
         top -= ty;
         ty = 0;
     }
-    const long long width = min_ll(right - left, target->width - tx);
+    const long long width = min_ll(right - left, image_line_columns(*target) - tx);
     const long long height = min_ll(bottom - top, target->height - ty);
     if (width <= 0 || height <= 0) return;
 

@@ -46,7 +46,7 @@ void QKImageRectSet(_qk_image* image, unsigned short byte_x, unsigned short y, u
 
 void QKImageRectGet(_qk_image* image, _qk_rect* rect, unsigned char* out) {
     if (!image || !rect || !out) return;
-    if (rect->right > image->width || rect->bottom > image->height) return;
+    if (rect->right > image_line_columns(*image) || rect->bottom > image->height) return;
     const int left = rect->left;
     const int right = rect->right;
     // Whole bytes from the one holding `left` to the one holding right - 1; the aligned

@@ -7,11 +7,12 @@ namespace {
 // One run on image row `row` from column `start` to `end` - 1, both already shifted by
 // the offsets. Rows outside the image and runs starting left of it are skipped; a run
 // reaching past the right edge is cut there, so that no byte outside the line is
-// touched.
+// touched (a wrapped colour line ends at its last byte).
 void draw_run(_qk_image* image, long long row, long long start, long long end,
               unsigned char value) {
     if (row < 0 || row >= image->height || start < 0) return;
-    if (end > image->width) end = image->width;
+    const long long columns = image_line_columns(*image);
+    if (end > columns) end = columns;
     if (end <= start) return;
     ImageStripeSet(image->line_table[row], static_cast<int>(start), static_cast<int>(end - start),
                    value);

@@ -38,8 +38,10 @@ void ImageStripeSet(unsigned char* line, int start, int length, unsigned char va
 }
 
 void QKImageLineSet(_qk_image* image, int x0, int y0, int x1, int y1, unsigned char value) {
-    if (!image || x0 < 0 || x0 >= image->width || y0 < 0 || y0 >= image->height) return;
-    if (x1 < x0 || x1 > image->width || y1 < y0 || y1 > image->height) return;
+    if (!image) return;
+    const long long columns = image_line_columns(*image);
+    if (x0 < 0 || x0 >= columns || y0 < 0 || y0 >= image->height) return;
+    if (x1 < x0 || x1 > columns || y1 < y0 || y1 > image->height) return;
     if (y1 == y0) {
         ImageStripeSet(image->line_table[y0], x0, x1 - x0, value);
     } else if (x1 == x0) {

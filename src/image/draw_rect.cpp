@@ -11,7 +11,9 @@ namespace {
 // every row when the columns do not fit.
 void fill_rect(_qk_image* image, long long left, long long top, long long right, long long bottom,
                unsigned char value) {
-    if (!image || left < 0 || left >= image->width || right < left || right > image->width) return;
+    if (!image) return;
+    const long long columns = image_line_columns(*image);
+    if (left < 0 || left >= columns || right < left || right > columns) return;
     if (top < 0) top = 0;
     if (bottom > image->height) bottom = image->height;
     for (long long y = top; y < bottom; ++y)

@@ -40,4 +40,12 @@ _qk_image* image_create(unsigned short width, unsigned short height, unsigned ch
                         unsigned short line_bytes, unsigned short x_resolution,
                         unsigned short y_resolution);
 
+// Columns that the bit operations may reach in a line: the width, or fewer when the
+// line's bytes cannot hold it (a colour line of more than 21845 pixels, whose byte
+// count wrapped in 16 bits); columns past them count as outside the image.
+inline long long image_line_columns(const _qk_image& image) {
+    const long long held = 8LL * image.line_bytes;
+    return image.width < held ? image.width : held;
+}
+
 #endif
