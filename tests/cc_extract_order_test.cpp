@@ -1,20 +1,19 @@
 // The order, run chains, rectangles and pixel counts of extraction against a direct
-// transcription of the row-by-row procedure that defines them: an open list walked
-// for every run from its head, anchors into each component's chain, fusion by moving
-// nodes into the keeper's chain one by one, sweeps every 10 rows and at empty rows.
-// The library finds keepers through the runs of the row above instead; both must
-// give the same list on every image.
+// transcription of the row-by-row procedure that defines them (cc_extract_reference.h):
+// an open list walked for every run from its head, anchors into each component's
+// chain, fusion by moving nodes into the keeper's chain one by one, sweeps every 10
+// rows and at empty rows. The library finds keepers through the runs of the row above
+// instead; both must give the same list on every image, also in the two-pass mode and
+// with the removals.
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <iterator>
-#include <list>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "cc_extract_reference.h"
 #include "qktoolbox.h"
 #include "support/corpus.h"
 #include "support/image_handle.h"
@@ -31,216 +30,16 @@ struct OptionDeleter {
 };
 using OptionPtr = std::unique_ptr<_qk_getcc_option, OptionDeleter>;
 
-// ---------------------------------------------------------------------------
-// The transcription
-
-struct Node {
-    int start, end, row;
-};
-
-struct Comp {
-    int left = 32767, top = 32767, right = 0, bottom = 0;
-    unsigned pixels = 0;
-    std::list<Node> chain;
-    bool has_prev = false, has_cur = false;
-    std::list<Node>::iterator prev, cur;
-};
-
-struct Result {
-    int left, top, right, bottom, pixels;
-    std::vector<Node> chain;
-};
-
-bool Less(const Node& a, const Node& b) {
-    return a.row < b.row || (a.row == b.row && a.start < b.start);
-}
-
-void Extend(Comp& c, const Node& n) {
-    c.top = std::min(c.top, n.row);
-    c.bottom = std::max(c.bottom, n.row + 1);
-    c.left = std::min(c.left, n.start);
-    c.right = std::max(c.right, n.end);
-    c.pixels += n.end - n.start;
-}
-
-// Does `c` own a run of row w - 1 touching [u, v)? The walk starts at the
-// previous-row anchor and looks at the nodes of row w - 1 only.
-bool Touches(Comp& c, int u, int v, int w, int s) {
-    if (!c.has_prev) return false;
-    for (auto n = c.prev; n != c.chain.end() && n->row == w - 1; ++n)
-        if (n->start < v + s && u < n->end + s) return true;
-    return false;
-}
-
-void Fuse(Comp& keeper, Comp& gone, int w) {
-    while (!gone.chain.empty()) {
-        auto node = gone.chain.begin();
-        auto place = keeper.chain.begin();
-        while (place != keeper.chain.end() && Less(*place, *node))
-            ++place;
-        keeper.chain.splice(place, gone.chain, node);
-        Extend(keeper, *node);
-        if (node->row == w && (!keeper.has_cur || node->start < keeper.cur->start)) {
-            keeper.cur = node;
-            keeper.has_cur = true;
-        }
-    }
-}
-
-// One pass over the runs of `rows` (each a list of [start, end) pairs), the first row
-// being row `top`.
-std::vector<Result> TranscribedPass(const std::vector<std::vector<std::pair<int, int>>>& rows,
-                                    int top, bool diagonal) {
-    std::list<std::unique_ptr<Comp>> open, closed;
-    const int s = diagonal ? 1 : 0;
-    int mark = 0;
-    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
-        const int w = top + i;
-        if (rows[i].empty()) {
-            closed.splice(closed.begin(), open);
-            mark = i;
-            continue;
-        }
-        if (i - mark == 10) {
-            for (auto it = open.begin(); it != open.end();) {
-                if ((*it)->bottom < w) {
-                    auto next = std::next(it);
-                    closed.splice(closed.begin(), open, it);
-                    it = next;
-                } else {
-                    ++it;
-                }
-            }
-            mark = i;
-        }
-        for (const auto& run : rows[i]) {
-            const int u = run.first, v = run.second;
-            Comp* keeper = nullptr;
-            auto it = open.begin();
-            for (; it != open.end(); ++it)
-                if (Touches(**it, u, v, w, s)) {
-                    keeper = it->get();
-                    ++it;
-                    break;
-                }
-            if (keeper) {
-                while (it != open.end()) {
-                    if (Touches(**it, u, v, w, s)) {
-                        Fuse(*keeper, **it, w);
-                        it = open.erase(it);
-                    } else {
-                        ++it;
-                    }
-                }
-            } else {
-                open.push_back(std::make_unique<Comp>());
-                keeper = open.back().get();
-            }
-            keeper->chain.push_back({u, v, w});
-            auto node = std::prev(keeper->chain.end());
-            if (!keeper->has_prev) {
-                keeper->prev = keeper->cur = node;
-                keeper->has_prev = keeper->has_cur = true;
-            } else if (node->row == keeper->prev->row + 1 &&
-                       (!keeper->has_cur || u < keeper->cur->start)) {
-                keeper->cur = node;
-                keeper->has_cur = true;
-            }
-            Extend(*keeper, *node);
-        }
-        for (auto& c : open) {
-            c->has_prev = c->has_cur;
-            c->prev = c->cur;
-            c->has_cur = false;
-        }
-    }
-    open.splice(open.end(), closed);
-    std::vector<Result> out;
-    for (auto& c : open)
-        out.push_back({c->left, c->top, c->right, c->bottom, static_cast<int>(c->pixels & 0xFFFF),
-                       std::vector<Node>(c->chain.begin(), c->chain.end())});
-    return out;
-}
-
-// The runs of `value` pixels of each row of the box, read pixel by pixel.
-std::vector<std::vector<std::pair<int, int>>> RowRuns(const _qk_image* image, int left, int top,
-                                                      int right, int bottom, bool value) {
-    std::vector<std::vector<std::pair<int, int>>> rows;
-    for (int y = top; y < bottom; ++y) {
-        rows.emplace_back();
-        for (int x = left; x < right;) {
-            auto pixel = [&](int px) {
-                return ((image->line_table[y][px >> 3] >> (7 - (px & 7))) & 1) == value;
-            };
-            if (!pixel(x)) {
-                ++x;
-                continue;
-            }
-            int start = x;
-            while (x < right && pixel(x))
-                ++x;
-            rows.back().push_back({start, x});
-        }
-    }
-    return rows;
-}
-
-// The transcribed extraction of the option's region, full resolution or sub-sampled
-// (through the library's resize, as the extraction does).
-std::vector<Result> Transcribed(_qk_image* image, _qk_rect region, int x, int y, bool black,
-                                bool diagonal) {
-    const int width = image->width, height = image->height;
-    int left = std::min<int>(region.left, width), top = std::min<int>(region.top, height);
-    int right = std::min<int>(region.right, width), bottom = std::min<int>(region.bottom, height);
-    std::vector<Result> results;
-    if (x == 1 && y == 1) {
-        results = TranscribedPass(RowRuns(image, left, top, right, bottom, black), top, diagonal);
-    } else {
-        ImagePtr reduced(QKImageResize(image, static_cast<unsigned short>(width / x),
-                                       static_cast<unsigned short>(height / y), 0.0f, 0, 1));
-        results =
-            TranscribedPass(RowRuns(reduced.get(), left / x, top / y, right / x, bottom / y, black),
-                            top / y, diagonal);
-        for (Result& r : results) {
-            r.left *= x;
-            r.right *= x;
-            r.top *= y;
-            r.bottom *= y;
-        }
-    }
-    return results;
-}
-
-// ---------------------------------------------------------------------------
-
-void ExpectSameList(const _qk_cc_line* list, const std::vector<Result>& expected) {
-    std::size_t index = 0;
-    for (const _qk_cc* cc = list ? list->head : nullptr; cc; cc = cc->next, ++index) {
-        ASSERT_LT(index, expected.size()) << "more components than the procedure makes";
-        const Result& e = expected[index];
-        ASSERT_EQ(cc->rect.left, e.left) << "component " << index;
-        ASSERT_EQ(cc->rect.top, e.top) << "component " << index;
-        ASSERT_EQ(cc->rect.right, e.right) << "component " << index;
-        ASSERT_EQ(cc->rect.bottom, e.bottom) << "component " << index;
-        ASSERT_EQ(cc->pixel_count, e.pixels) << "component " << index;
-        std::size_t k = 0;
-        for (const _qk_cc_run* run = cc->first_run; run; run = run->next, ++k) {
-            ASSERT_LT(k, e.chain.size()) << "component " << index;
-            ASSERT_EQ(run->row, e.chain[k].row) << "component " << index << " node " << k;
-            ASSERT_EQ(run->start, e.chain[k].start) << "component " << index << " node " << k;
-            ASSERT_EQ(run->end, e.chain[k].end) << "component " << index << " node " << k;
-        }
-        ASSERT_EQ(k, e.chain.size()) << "component " << index;
-    }
-    ASSERT_EQ(index, expected.size());
-}
+using cc_extract_reference::DiffFromProcedure;
 
 void CompareOnImage(_qk_image* image, _qk_rect region, int x, int y, bool black, bool diagonal) {
     const int property =
         (black ? QK_GETCC_BLACK : QK_GETCC_WHITE) | (diagonal ? 0 : QK_GETCC_FOUR_CONNECTED);
     OptionPtr option(QKGetCCOptionCreate(image, &region, property, x, y));
     ListPtr list(QKCCLineGet(option.get()));
-    ExpectSameList(list.get(), Transcribed(image, region, x, y, black, diagonal));
+    EXPECT_EQ(DiffFromProcedure(list.get(),
+                                cc_extract_reference::Extract(image, region, property, x, y, 0)),
+              "");
 }
 
 // Images with the shapes that exercise the rules: noise of a given density, or
@@ -345,6 +144,50 @@ TEST(CCExtractOrder, SubsampledImagesMatchTheProcedure) {
                 SCOPED_TRACE(std::to_string(f.x) + " x " + std::to_string(f.y) + ", kind " +
                              std::to_string(kind));
                 CompareOnImage(image.get(), region, f.x, f.y, true, diagonal);
+            }
+        }
+    }
+}
+
+TEST(CCExtractOrder, TwoPassAndRemovalsMatchTheProcedure) {
+    std::mt19937 random(2718);
+    struct Case {
+        int property, x, y, small_limit;
+    };
+    const Case cases[] = {
+        {QK_GETCC_BLACK | QK_GETCC_COARSE_FIRST, 8, 8, 0},
+        {QK_GETCC_BLACK | QK_GETCC_COARSE_FIRST | QK_GETCC_FOUR_CONNECTED, 16, 3, 0},
+        {QK_GETCC_COARSE_FIRST, 8, 2, 0},
+        {QK_GETCC_BLACK | QK_GETCC_COARSE_FIRST, 1, 1, 0},
+        {QK_GETCC_BLACK | QK_GETCC_REMOVE_BORDER, 1, 1, 0},
+        {QK_GETCC_WHITE | QK_GETCC_FOUR_CONNECTED | QK_GETCC_REMOVE_BORDER, 1, 1, 0},
+        {QK_GETCC_BLACK | QK_GETCC_REMOVE_SMALL, 1, 1, 3},
+        {QK_GETCC_BLACK | QK_GETCC_REMOVE_SMALL | QK_GETCC_REMOVE_BORDER, 8, 8, 1},
+        {QK_GETCC_BLACK | QK_GETCC_COARSE_FIRST | QK_GETCC_REMOVE_SMALL | QK_GETCC_REMOVE_BORDER, 8,
+         4, 5},
+    };
+    for (const Case& c : cases) {
+        for (int kind : {1, 5, 6, 7}) {
+            const int width = std::uniform_int_distribution<int>(8, 300)(random);
+            const int height = std::uniform_int_distribution<int>(8, 200)(random);
+            ImagePtr image = MakeImage(random, kind, width, height);
+            // A region inside the image and one reaching beyond its right and bottom.
+            _qk_rect inside, beyond;
+            QKRectAssign(&inside, std::uniform_int_distribution<int>(0, width / 4)(random),
+                         std::uniform_int_distribution<int>(0, height / 4)(random),
+                         std::uniform_int_distribution<int>(width / 2, width)(random),
+                         std::uniform_int_distribution<int>(height / 2, height)(random));
+            QKRectAssign(&beyond, inside.left, inside.top, width + 5, height + 9);
+            for (_qk_rect region : {inside, beyond}) {
+                SCOPED_TRACE("property " + std::to_string(c.property) + ", kind " +
+                             std::to_string(kind) + ", right " + std::to_string(region.right));
+                OptionPtr option(QKGetCCOptionCreate(image.get(), &region, c.property, c.x, c.y));
+                QKGetCCOptionRemoveSmallCCSet(option.get(), c.small_limit);
+                ListPtr list(QKCCLineGet(option.get()));
+                EXPECT_EQ(DiffFromProcedure(list.get(), cc_extract_reference::Extract(
+                                                            image.get(), region, c.property, c.x,
+                                                            c.y, c.small_limit)),
+                          "");
             }
         }
     }

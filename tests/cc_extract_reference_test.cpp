@@ -3,10 +3,11 @@
 // and the very same pixels) on random images of several densities, on sub-sampled
 // images, and on the pages of the corpus when it is present.
 
+#include "cc_extract_reference.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <memory>
 #include <random>
 #include <string>
@@ -28,137 +29,10 @@ struct OptionDeleter {
 };
 using OptionPtr = std::unique_ptr<_qk_getcc_option, OptionDeleter>;
 
-bool PixelSet(const _qk_image* image, int x, int y) {
-    return (image->line_table[y][x >> 3] >> (7 - (x & 7))) & 1;
-}
-
-struct Box {
-    int left, top, right, bottom;
-    bool operator==(const Box& o) const {
-        return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
-    }
-};
-
-// The reference: labels every pixel of `value` in the box by flood fill.
-struct Labelling {
-    Box region;
-    std::vector<std::int32_t> label;  // per pixel of the region; -1 for other pixels
-    std::vector<long> size;           // per component
-    std::vector<Box> rect;            // per component
-};
-
-Labelling FloodFill(const _qk_image* image, Box region, bool value, bool diagonal) {
-    Labelling out;
-    out.region = region;
-    const int w = region.right - region.left, h = region.bottom - region.top;
-    out.label.assign(static_cast<std::size_t>(w) * h, -1);
-    std::vector<std::int32_t> stack;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const std::size_t start = static_cast<std::size_t>(y) * w + x;
-            if (out.label[start] != -1) continue;
-            if (PixelSet(image, region.left + x, region.top + y) != value) continue;
-            const std::int32_t id = static_cast<std::int32_t>(out.size.size());
-            out.size.push_back(0);
-            out.rect.push_back({x, y, x + 1, y + 1});
-            Box& box = out.rect.back();
-            out.label[start] = id;
-            stack.push_back(static_cast<std::int32_t>(start));
-            while (!stack.empty()) {
-                const std::int32_t p = stack.back();
-                stack.pop_back();
-                const int px = p % w, py = p / w;
-                ++out.size[id];
-                box.left = std::min(box.left, px);
-                box.right = std::max(box.right, px + 1);
-                box.top = std::min(box.top, py);
-                box.bottom = std::max(box.bottom, py + 1);
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        if (dx == 0 && dy == 0) continue;
-                        if (!diagonal && dx != 0 && dy != 0) continue;
-                        const int nx = px + dx, ny = py + dy;
-                        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
-                        const std::size_t q = static_cast<std::size_t>(ny) * w + nx;
-                        if (out.label[q] != -1) continue;
-                        if (PixelSet(image, region.left + nx, region.top + ny) != value) continue;
-                        out.label[q] = id;
-                        stack.push_back(static_cast<std::int32_t>(q));
-                    }
-            }
-        }
-    for (Box& box : out.rect) {
-        box.left += region.left;
-        box.right += region.left;
-        box.top += region.top;
-        box.bottom += region.top;
-    }
-    return out;
-}
-
-// Checks that `list` holds exactly the reference's components. The run chains are
-// in the reference's pixel units; rectangles are compared after multiplying the
-// reference's by the factors.
-void ExpectSameComponents(const _qk_cc_line* list, const Labelling& ref, int x_factor = 1,
-                          int y_factor = 1) {
-    const int w = ref.region.right - ref.region.left;
-    std::vector<int> matched(ref.size.size(), 0);
-    std::size_t count = 0;
-    for (const _qk_cc* cc = list ? list->head : nullptr; cc; cc = cc->next, ++count) {
-        ASSERT_NE(cc->first_run, nullptr);
-        const std::int32_t id = [&] {
-            const _qk_cc_run* run = cc->first_run;
-            return ref.label[static_cast<std::size_t>(run->row - ref.region.top) * w +
-                             (run->start - ref.region.left)];
-        }();
-        ASSERT_GE(id, 0) << "a run starts on a pixel of the other value";
-        long pixels = 0;
-        int last_row = -1, last_end = -1;
-        Box box{1 << 30, 1 << 30, -1, -1};
-        for (const _qk_cc_run* run = cc->first_run; run; run = run->next) {
-            ASSERT_LT(run->start, run->end);
-            ASSERT_GE(run->row, last_row) << "chain not in row order";
-            if (run->row == last_row) {
-                ASSERT_GT(run->start, last_end) << "runs of a row overlap or touch";
-            } else {
-                ASSERT_TRUE(last_row == -1 || run->row == last_row + 1) << "a row is missing";
-            }
-            ASSERT_GE(run->start, ref.region.left);
-            ASSERT_LE(run->end, ref.region.right);
-            ASSERT_GE(run->row, ref.region.top);
-            ASSERT_LT(run->row, ref.region.bottom);
-            for (int x = run->start; x < run->end; ++x)
-                ASSERT_EQ(ref.label[static_cast<std::size_t>(run->row - ref.region.top) * w +
-                                    (x - ref.region.left)],
-                          id)
-                    << "a run crosses into another component at " << x << "," << run->row;
-            pixels += run->end - run->start;
-            box.left = std::min(box.left, static_cast<int>(run->start));
-            box.right = std::max(box.right, static_cast<int>(run->end));
-            box.top = std::min(box.top, static_cast<int>(run->row));
-            box.bottom = std::max(box.bottom, run->row + 1);
-            last_row = run->row;
-            last_end = run->end;
-            if (!run->next) {
-                ASSERT_EQ(run, cc->last_run);
-            }
-        }
-        ASSERT_EQ(pixels, ref.size[id]) << "component " << id << " is not whole";
-        ASSERT_EQ(++matched[id], 1) << "component " << id << " found twice";
-        EXPECT_EQ(cc->pixel_count, static_cast<unsigned short>(ref.size[id]));
-        EXPECT_TRUE(box == ref.rect[id]);
-        const Box& r = ref.rect[id];
-        EXPECT_EQ(cc->rect.left, r.left * x_factor);
-        EXPECT_EQ(cc->rect.right, r.right * x_factor);
-        EXPECT_EQ(cc->rect.top, r.top * y_factor);
-        EXPECT_EQ(cc->rect.bottom, r.bottom * y_factor);
-        EXPECT_EQ(cc->width, cc->rect.right - cc->rect.left);
-        EXPECT_EQ(cc->height, cc->rect.bottom - cc->rect.top);
-        EXPECT_EQ(cc->row_region, nullptr);
-        EXPECT_EQ(cc->column_region, nullptr);
-    }
-    EXPECT_EQ(count, ref.size.size());
-}
+using cc_extract_reference::Box;
+using cc_extract_reference::DiffFromLabelling;
+using cc_extract_reference::FloodFill;
+using cc_extract_reference::Labelling;
 
 ImagePtr RandomImage(std::mt19937& random, int width, int height, double density) {
     ImagePtr image(QKImageGenerateEmpty(static_cast<unsigned short>(width),
@@ -211,7 +85,7 @@ TEST(CCExtractReference, RandomImagesOfSeveralDensities) {
                 OptionPtr option(QKGetCCOptionCreate(image.get(), &rect, Property(setting), 1, 1));
                 ListPtr list(QKCCLineGet(option.get()));
                 Labelling ref = FloodFill(image.get(), clamped, setting.black, setting.diagonal);
-                ExpectSameComponents(list.get(), ref);
+                EXPECT_EQ(DiffFromLabelling(list.get(), ref), "");
                 if (ref.size.empty()) {
                     EXPECT_EQ(list, nullptr);
                 }
@@ -242,7 +116,7 @@ TEST(CCExtractReference, SubsampledImagesMatchTheReferenceOnTheReducedImage) {
                 ListPtr list(QKCCLineGet(option.get()));
                 Box region{0, 0, width / f.x, height / f.y};
                 Labelling ref = FloodFill(reduced.get(), region, setting.black, setting.diagonal);
-                ExpectSameComponents(list.get(), ref, f.x, f.y);
+                EXPECT_EQ(DiffFromLabelling(list.get(), ref, f.x, f.y), "");
             }
         }
     }
@@ -264,7 +138,7 @@ void CheckCorpusPage(const CorpusPage& page, const std::vector<Setting>& setting
         // The image is as wide as the page's whole bytes; the padding counts as clear.
         Labelling ref = FloodFill(image.get(), {0, 0, image->width, image->height}, setting.black,
                                   setting.diagonal);
-        ExpectSameComponents(list.get(), ref);
+        EXPECT_EQ(DiffFromLabelling(list.get(), ref), "");
         if (setting.black) {
             EXPECT_EQ(static_cast<long>(ref.size.size()), setting.diagonal ? page.cc8 : page.cc4);
             long black = 0;
