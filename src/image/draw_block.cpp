@@ -10,7 +10,8 @@ namespace {
 void combine(unsigned char* bytes, const unsigned char* data, int count, unsigned short mode) {
     switch (mode) {
         case QK_BLOCK_COPY:
-            std::memcpy(bytes, data, static_cast<std::size_t>(count));
+            // memmove: the caller may pass bytes of the same image that overlap.
+            std::memmove(bytes, data, static_cast<std::size_t>(count));
             break;
         case QK_BLOCK_XOR:
             for (int i = 0; i < count; ++i)
