@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
+#include <vector>
 
 #include "runs/runs_internal.h"
 #include "runs_reference.h"
@@ -172,6 +174,21 @@ TEST(RowProfile, IgnoresARectangleOutsideTheImage) {
         EXPECT_EQ(v, 0);
     row_profile(nullptr, &bad[0], out);
     row_profile(image.get(), nullptr, out);
+}
+
+// The set-bit count used where the processor has no instruction for it.
+TEST(RowProfile, PortableSetBitCountIsExact) {
+    std::mt19937_64 rng(4);
+    std::vector<std::uint64_t> words = {
+        0, 1, ~0ull, 0x8000000000000000ull, 0x5555555555555555ull, 0xF0F0F0F00F0F0F0Full};
+    for (int i = 0; i < 300; ++i)
+        words.push_back(rng() & rng());
+    for (std::uint64_t w : words) {
+        unsigned int expected = 0;
+        for (int bit = 0; bit < 64; ++bit)
+            expected += (w >> bit) & 1;
+        EXPECT_EQ(qk_set_bits_portable(w), expected) << std::hex << w;
+    }
 }
 
 TEST(ProfileRuns, AreTheRunsOfTheProfilesInAbsoluteCoordinates) {

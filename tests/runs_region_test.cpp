@@ -5,10 +5,13 @@
 
 #include <memory>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "runs/runs_internal.h"
 #include "runs_reference.h"
 #include "support/alloc_failure.h"
+#include "support/corpus.h"
 
 namespace {
 
@@ -88,6 +91,53 @@ TEST(RunRegionGet, MatchesThePixelByPixelRuleOnRandomImages) {
                     }
                 }
             }
+        }
+    }
+}
+
+// Pages far larger than the small cases, with tens of thousands of runs a region.
+TEST(RunRegionGet, MatchesThePixelByPixelRuleOnLargeImages) {
+    std::mt19937 rng(77);
+    struct Case {
+        unsigned short width, height;
+        double density;
+    };
+    const Case cases[] = {{1500, 90, 0.5}, {700, 300, 0.15}, {4099, 20, 0.7}};
+    for (const Case& c : cases) {
+        ImagePtr image = RandomImage(c.width, c.height, c.density, rng);
+        const _qk_rect r{3, 1, static_cast<unsigned short>(c.width - 2),
+                         static_cast<unsigned short>(c.height - 1)};
+        for (unsigned char color : {0, 1}) {
+            for (unsigned short direction : {0, 90}) {
+                SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " color "
+                                                << int(color) << " direction " << direction);
+                RegionPtr region = Encode(image.get(), r, color, direction);
+                ExpectRegionMatches(region.get(), r, color, direction,
+                                    RefRegion(image.get(), r, color, direction));
+            }
+        }
+    }
+}
+
+// Real pages: both directions agree with the rule, and the runs cover exactly the
+// black pixels that the corpus's own count gives.
+TEST(RunRegionGet, CorpusPagesMatchTheRuleAndTheirPixelCounts) {
+    QK_SKIP_WITHOUT_CORPUS();
+    for (const CorpusPage& page : CorpusPages()) {
+        if (page.file.find("300dpi") == std::string::npos) continue;
+        SCOPED_TRACE(page.file);
+        PbmPage pbm;
+        ASSERT_TRUE(LoadCorpusPage(page.file, pbm));
+        ImagePtr image(ImageFromPbm(pbm));
+        const _qk_rect whole{0, 0, QKImageWidthGet(image.get()), QKImageHeightGet(image.get())};
+        for (unsigned short direction : {0, 90}) {
+            RegionPtr region(QKRunRegionGet(image.get(), nullptr, 1, direction));
+            ExpectRegionMatches(region.get(), whole, 1, direction,
+                                RefRegion(image.get(), whole, true, direction));
+            long covered = 0;
+            for (unsigned int i = 0; i < region->line_count; ++i)
+                covered += region->lines[i].run_length;
+            EXPECT_EQ(covered, page.black_pixels) << "direction " << direction;
         }
     }
 }

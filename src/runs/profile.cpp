@@ -5,23 +5,70 @@
 
 namespace {
 
-inline unsigned int set_bits(std::uint64_t w) {
-    return static_cast<unsigned int>(__builtin_popcountll(w));
+// Set pixels of row[left .. right): the first and last bytes masked as a byte-wise
+// count would mask them, the bytes between counted eight at a time (a set-bit count
+// does not depend on byte order).
+template <typename SetBits>
+inline __attribute__((always_inline)) unsigned int row_set_pixels(const unsigned char* row,
+                                                                  unsigned int left,
+                                                                  unsigned int right,
+                                                                  SetBits set_bits) {
+    if (left >= right) return 0;
+    const unsigned int b0 = left / 8;
+    const unsigned int b1 = (right - 1) / 8;
+    const unsigned int first = row[b0] & (0xFFu >> (left % 8));
+    const unsigned int last_mask = right % 8 ? (0xFFu << (8 - right % 8)) & 0xFFu : 0xFFu;
+    if (b0 == b1) return set_bits(first & last_mask);
+    unsigned int total = set_bits(first) + set_bits(row[b1] & last_mask);
+    unsigned int b = b0 + 1;
+    for (; b + 8 <= b1; b += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, row + b, 8);
+        total += set_bits(w);
+    }
+    std::uint64_t rest = 0;
+    std::memcpy(&rest, row + b, b1 - b);
+    return total + set_bits(rest);
 }
+
+template <typename SetBits>
+inline __attribute__((always_inline)) void profile_rows(_qk_image* image, const _qk_rect* rect,
+                                                        unsigned short* out, SetBits set_bits) {
+    for (unsigned int y = rect->top; y < rect->bottom; ++y) {
+        const unsigned int count =
+            row_set_pixels(image->line_table[y], rect->left, rect->right, set_bits);
+        out[y - rect->top] = static_cast<unsigned short>(out[y - rect->top] + count);
+    }
+}
+
+void profile_rows_portable(_qk_image* image, const _qk_rect* rect, unsigned short* out) {
+    profile_rows(image, rect, out, [](std::uint64_t w) { return qk_set_bits_portable(w); });
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define QK_HAVE_POPCNT_PATH 1
+// The same loop compiled for the set-bit count instruction, chosen at run time.
+__attribute__((target("popcnt"))) void profile_rows_popcnt(_qk_image* image, const _qk_rect* rect,
+                                                           unsigned short* out) {
+    profile_rows(
+        image, rect, out, [](std::uint64_t w) __attribute__((target("popcnt"))) {
+            return static_cast<unsigned int>(__builtin_popcountll(w));
+        });
+}
+#endif
 
 }  // namespace
 
-// Counts whole 64-bit words with one masked set-bit count each; the masks of the first
-// and last word are the byte masks of the row's end bytes, widened to the word.
 void row_profile(_qk_image* image, const _qk_rect* rect, unsigned short* out) {
     if (!out || !qk_rect_inside_image(image, rect)) return;
-    for (unsigned int y = rect->top; y < rect->bottom; ++y) {
-        const QkRowWords row(image->line_table[y], rect->left, rect->right);
-        unsigned int count = 0;
-        for (unsigned int k = 0; k < row.word_count(); ++k)
-            count += set_bits(row.word(k));
-        out[y - rect->top] = static_cast<unsigned short>(out[y - rect->top] + count);
+#ifdef QK_HAVE_POPCNT_PATH
+    static const bool have_popcnt = __builtin_cpu_supports("popcnt");
+    if (have_popcnt) {
+        profile_rows_popcnt(image, rect, out);
+        return;
     }
+#endif
+    profile_rows_portable(image, rect, out);
 }
 
 // Visits only the set pixels: every set bit of a word adds 1 to its column.

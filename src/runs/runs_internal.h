@@ -62,15 +62,26 @@ bool encode_columns(_qk_image* image, _qk_run_region* region);
 // bytes that hold the segment are read, so a row without padding is safe.
 class QkRowWords {
   public:
-    QkRowWords(const unsigned char* row, unsigned short left, unsigned short right)
-        : bytes_(row + left / 8),
-          first_bit_(left % 8),
-          bit_count_(right > left ? right - (left & ~7u) : 0),
-          byte_count_((bit_count_ + 7) / 8) {}
+    QkRowWords(const unsigned char* row, unsigned short left, unsigned short right) {
+        if (right <= left) return;
+        bytes_ = row + left / 8;
+        const unsigned int bits = right - (left & ~7u);
+        count_ = (bits + 63) / 64;
+        first_mask_ = kAll >> (left % 8);
+        const unsigned int last_bits = bits - 64 * (count_ - 1);  // 1 to 64
+        last_mask_ = last_bits == 64 ? kAll : ~(kAll >> last_bits);
+        if (count_ == 1) last_mask_ &= first_mask_;
+        // The last word is read byte by byte once, so no later read passes the row.
+        const unsigned int offset = 8 * (count_ - 1);
+        const unsigned int byte_count = (bits + 7) / 8;
+        for (unsigned int b = offset; b < byte_count; ++b)
+            last_ |= static_cast<std::uint64_t>(bytes_[b]) << (56 - 8 * (b - offset));
+        last_ &= last_mask_;
+    }
 
     // Absolute column of the most significant bit of word 0.
     static unsigned int base(unsigned short left) { return left & ~7u; }
-    unsigned int word_count() const { return (bit_count_ + 63) / 64; }
+    unsigned int word_count() const { return count_; }
     // The word count of a segment, without a row at hand.
     static unsigned int word_count(unsigned short left, unsigned short right) {
         return right > left ? (right - (left & ~7u) + 63) / 64 : 0;
@@ -78,27 +89,21 @@ class QkRowWords {
 
     // Set bits mark the pixels of word k that lie inside [left, right).
     std::uint64_t mask(unsigned int k) const {
-        std::uint64_t m = ~std::uint64_t{0};
-        if (k == 0) m >>= first_bit_;
-        const unsigned int valid = bit_count_ - 64 * k;
-        if (valid < 64) m &= ~(~std::uint64_t{0} >> valid);
-        return m;
+        if (k + 1 == count_) return last_mask_;
+        return k == 0 ? first_mask_ : kAll;
     }
 
     std::uint64_t word(unsigned int k) const {
-        const unsigned int offset = 8 * k;
-        std::uint64_t w = 0;
-        if (offset + 8 <= byte_count_) {
-            std::memcpy(&w, bytes_ + offset, 8);
-            w = to_big_endian(w);
-        } else {
-            for (unsigned int b = offset; b < byte_count_; ++b)
-                w |= static_cast<std::uint64_t>(bytes_[b]) << (56 - 8 * (b - offset));
-        }
-        return w & mask(k);
+        if (k + 1 == count_) return last_;
+        std::uint64_t w;
+        std::memcpy(&w, bytes_ + 8 * k, 8);
+        w = to_big_endian(w);
+        return k == 0 ? w & first_mask_ : w;
     }
 
   private:
+    static constexpr std::uint64_t kAll = ~std::uint64_t{0};
+
     static std::uint64_t to_big_endian(std::uint64_t w) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
         return w;
@@ -107,11 +112,21 @@ class QkRowWords {
 #endif
     }
 
-    const unsigned char* bytes_;
-    unsigned int first_bit_;
-    unsigned int bit_count_;
-    unsigned int byte_count_;
+    const unsigned char* bytes_ = nullptr;
+    unsigned int count_ = 0;
+    std::uint64_t first_mask_ = 0;
+    std::uint64_t last_mask_ = 0;
+    std::uint64_t last_ = 0;
 };
+
+// Set bits of a word by halves, quarters and bytes, for processors without a
+// set-bit count instruction.
+inline unsigned int qk_set_bits_portable(std::uint64_t w) {
+    w = w - ((w >> 1) & 0x5555555555555555ull);
+    w = (w & 0x3333333333333333ull) + ((w >> 2) & 0x3333333333333333ull);
+    w = (w + (w >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<unsigned int>((w * 0x0101010101010101ull) >> 56);
+}
 
 // True when `rect` is non-null and lies inside the image.
 inline bool qk_rect_inside_image(const _qk_image* image, const _qk_rect* rect) {
