@@ -1,6 +1,7 @@
 // Run-length encoding of whole pages in both directions and the row profile of a page,
 // on the generated page and, when the corpus is present, on each of its 300-dpi pages.
-// Rates: MP/s is megapixels of the page a second, runs/s the runs produced a second.
+// Rates: pixels/s counts the page's pixels a second (printed with SI prefixes, so
+// 12G/s is 12000 megapixels a second), runs/s the runs produced a second.
 
 #include <benchmark/benchmark.h>
 
@@ -40,9 +41,9 @@ unsigned long RunCount(_qk_run_region* region) {
 }
 
 void SetRates(benchmark::State& state, const _qk_image* page, double runs) {
-    const double megapixels = static_cast<double>(page->width) * page->height / 1e6;
-    state.counters["MP/s"] =
-        benchmark::Counter(megapixels, benchmark::Counter::kIsIterationInvariantRate);
+    const double pixels = static_cast<double>(page->width) * page->height;
+    state.counters["pixels/s"] =
+        benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate);
     if (runs > 0)
         state.counters["runs/s"] =
             benchmark::Counter(runs, benchmark::Counter::kIsIterationInvariantRate);
