@@ -945,7 +945,9 @@ QK_API _qk_peak* QKPeakFindNext(int* signal, int length, unsigned short options,
 /* Smooths `signal` in place. Walking its strict extrema from the start, the first one
  * whose value differs from its right neighbour's by at most `tolerance` (the
  * difference taken modulo 65536; a missing neighbour is never close) is removed:
- * the narrower of it and that neighbour is flattened, a peak cut down to the higher
+ * the narrower of it and that neighbour is flattened (the neighbour when they are as
+ * wide; when the extremum has no run on its left, the neighbour's width counts double
+ * if the neighbour has a run on its right), a peak cut down to the higher
  * of its neighbouring valleys, a valley filled up to the lower of its neighbouring
  * peaks. Then the walk starts again, until no small extremum is left. Missing samples
  * are never changed. Nothing happens for a null signal or a length of 0 or below. */

@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "frame/frame_internal.h"
 #include "peaks/peaks_internal.h"
 #include "peaks_reference.h"
 #include "qktoolbox.h"
@@ -124,6 +125,35 @@ TEST(PeaksSmooth, MatchesTheDefinitionOnLongProfiles) {
         Signal expected = signal;
         ref::remove_small_peaks(expected, tolerance);
         ASSERT_EQ(Smoothed(signal, tolerance), expected);
+    }
+}
+
+// The walk keeps saved states in memory of its own; when none can be had it walks
+// from the start instead, and the result must not change.
+TEST(PeaksSmooth, ResultDoesNotDependOnMemoryForTheWalk) {
+    std::mt19937 rng(37);
+    std::uniform_int_distribution<int> pick(0, 99);
+    Signal signal;
+    int level = 500;
+    while (ref::size(signal) < 20000) {
+        const int p = pick(rng);
+        if (p < 40) level += p % 2 ? 1 + p % 3 : -1 - p % 3;
+        signal.push_back(p == 0 ? -1 : level + (p % 7 == 0 ? 9 : 0));
+    }
+    const long live = qk_test_live_blocks();
+    qk_test_fail_allocation(0);
+    qk_test_reset_allocation_calls();
+    const Signal expected = Smoothed(signal, 2);
+    const long calls = qk_test_allocation_calls();
+    ASSERT_GT(calls, 1);
+    ASSERT_NE(expected, signal);
+    for (long n = 1; n <= calls + 1; ++n) {
+        SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(calls) + " fails");
+        qk_test_fail_allocation(n);
+        const Signal smoothed = Smoothed(signal, 2);
+        qk_test_fail_allocation(0);
+        EXPECT_EQ(smoothed, expected);
+        EXPECT_EQ(qk_test_live_blocks(), live);
     }
 }
 
