@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "qktoolbox.h"
+#include "support/temp_dir.h"
 
 struct DictDeleter {
     void operator()(_qk_dict* dict) const { QKDictionaryFree(dict); }
@@ -82,31 +83,6 @@ class ReferenceDictionary {
     std::set<std::u16string> paths_;
     std::set<std::u16string> stored_;
     int word_count_ = 0;
-};
-
-// A fresh directory under the system's temporary directory, removed with everything
-// in it when the object goes away.
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qkdict-XXXXXX").string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back(0);
-        if (mkdtemp(name.data())) path_ = name.data();
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    bool ok() const { return !path_.empty(); }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
 };
 
 inline Bytes ReadBytes(const std::string& path) {

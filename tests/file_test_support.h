@@ -15,36 +15,12 @@
 #include <vector>
 
 #include "qktoolbox.h"
+#include "support/temp_dir.h"
 
 struct FileDeleter {
     void operator()(_qk_file* file) const { QKFileDestroy(file); }
 };
 using FilePtr = std::unique_ptr<_qk_file, FileDeleter>;
-
-// A fresh directory under the system's temporary directory, removed with all its
-// contents when the object goes away.
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qkfile-XXXXXX").string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back(0);
-        if (mkdtemp(name.data())) path_ = name.data();
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    bool ok() const { return !path_.empty(); }
-    // The path of `name` inside the directory.
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
 
 // The library takes char* paths and texts; these give writable copies.
 inline std::vector<char> Chars(const std::string& text) {
