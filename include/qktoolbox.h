@@ -517,15 +517,19 @@ QK_API int QKRunsMerge(unsigned short* runs_in, unsigned short count, unsigned s
  * runs of set pixels (color nonzero) or of clear pixels (color 0), in absolute
  * coordinates. The caller owns the region; free it with QKRunRegionFree. Null for a
  * null image, a direction other than 0 or 90, a rectangle not inside the image
- * (left <= right <= width, top <= bottom <= height), or an allocation failure. */
+ * (left <= right <= width, top <= bottom <= height), one whose pixels lie past the
+ * bytes of a line ((right + 7) / 8 > line_bytes, as in a colour line of more than
+ * 21845 pixels), or an allocation failure. */
 QK_API _qk_run_region* QKRunRegionGet(_qk_image* image, _qk_rect* rect, unsigned char color,
                                       unsigned short direction);
 
 /* Releases a region with its lines and runs; a null region is ignored. */
 QK_API void QKRunRegionFree(_qk_run_region* region);
 
-/* The most frequent run length of the region, ties to the shorter length; 0 for a null
- * region, a region without runs, or when the histogram cannot be allocated. */
+/* The most frequent run length of the region, ties to the shorter length; the runs of
+ * each length are counted in 32 bits, so a page with more than 65535 runs of one
+ * length still finds it. 0 for a null region, a region without runs, or when the
+ * histogram cannot be allocated. */
 QK_API unsigned short QKRunRegionMostRunLength(_qk_run_region* region);
 
 /* Frame analysis: a region read as the outline of a shape, line by line, the shape
@@ -579,7 +583,8 @@ QK_API unsigned short QKFrameUnderOrAboveLine(_qk_run_region* region, unsigned c
                                               unsigned short level);
 
 /* A line crosses `level` when its first (QK_FRAME_TOP) or last (QK_FRAME_BOTTOM) is
- * greater than the level, both as signed 16-bit values; empty lines never cross.
+ * greater than the level, both as signed 16-bit values; empty lines never cross, nor
+ * any line when neither contour flag is set.
  * Forward (QK_FRAME_FORWARD): the position before the first crossing line of
  * [from, to), or to - 1 when none crosses; backward: the position after the last
  * crossing line, or `from` when none crosses. Lines outside the region, and every
@@ -595,8 +600,9 @@ QK_API short QKFrameUnderLine(_qk_run_region* region, unsigned short flags, unsi
 /* 1 when the contour chosen by QK_FRAME_TOP / QK_FRAME_BOTTOM has, at line position
  * `pos`, a minimum (QK_FRAME_MINIMUM) or maximum (QK_FRAME_MAXIMUM) plateau, and `pos`
  * is a point of the plateau that the PLATEAU flags accept. Without QK_FRAME_STRICT a
- * plateau longer than one line needs to be beyond one neighbour only. 0 for a null
- * region, a position outside its lines or an empty line there. */
+ * plateau longer than one line needs to be beyond one neighbour only. With neither
+ * contour flag every entry reads 0; with both test flags the minimum test applies. 0
+ * for a null region, a position outside its lines or an empty line there. */
 QK_API unsigned char QKFramePointIsPeak(_qk_run_region* region, unsigned short pos,
                                         unsigned short flags);
 

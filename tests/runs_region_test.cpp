@@ -190,6 +190,25 @@ TEST(RunRegionGet, RefusesBadArguments) {
             << r.left << "," << r.top << "," << r.right << "," << r.bottom;
 }
 
+// A colour line of 21846 pixels holds 2 bytes, its byte count having wrapped: read one
+// bit a pixel, only its first 16 columns exist, and nothing past them is read.
+TEST(RunRegionGet, RefusesColumnsPastTheBytesOfALine) {
+    ImagePtr image(QKImageGenerateEmpty(21846, 3, QK_PIXEL_COLOUR, 300, 300));
+    ASSERT_EQ(QKImageLineBytesGet(image.get()), 2);
+    for (unsigned short direction : {0, 90})
+        EXPECT_EQ(QKRunRegionGet(image.get(), nullptr, 1, direction), nullptr) << direction;
+    _qk_rect past{0, 0, 17, 3};
+    EXPECT_EQ(QKRunRegionGet(image.get(), &past, 0, 0), nullptr);
+    unsigned short profile[3] = {};
+    row_profile(image.get(), &past, profile);
+    EXPECT_EQ(profile[0] + profile[1] + profile[2], 0);
+    unsigned short runs[4] = {};
+    EXPECT_EQ(column_profile_runs(image.get(), &past, 0, 0, 0, runs), 0);
+    _qk_rect fits{0, 0, 16, 3};
+    RegionPtr region = Encode(image.get(), fits, 0, QK_RUNS_HORIZONTAL);
+    ExpectRegionMatches(region.get(), fits, 0, 0, {{0, {{0, 16}}}, {1, {{0, 16}}}, {2, {{0, 16}}}});
+}
+
 TEST(RunRegionGet, NullAndNothingLeftOnEveryAllocationFailure) {
     std::mt19937 rng(5);
     ImagePtr image = RandomImage(70, 6, 0.4, rng);

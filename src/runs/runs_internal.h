@@ -11,7 +11,8 @@
 // Adds to out[y - top] the number of set pixels of row y within columns
 // [left, right), for every row of `rect`. The caller zeroes `out` first (it holds
 // bottom - top values). Does nothing for a null argument or a rectangle that does not
-// lie inside the image (left <= right <= width, top <= bottom <= height).
+// lie inside the image (left <= right <= width, top <= bottom <= height, and
+// (right + 7) / 8 <= line_bytes).
 void row_profile(_qk_image* image, const _qk_rect* rect, unsigned short* out);
 
 // Adds to out[x - left] the number of set pixels of column x within rows
@@ -128,10 +129,13 @@ inline unsigned int qk_set_bits_portable(std::uint64_t w) {
     return static_cast<unsigned int>((w * 0x0101010101010101ull) >> 56);
 }
 
-// True when `rect` is non-null and lies inside the image.
+// True when `rect` is non-null, lies inside the image and its pixels, read one bit
+// each, lie within the bytes of a line (a colour line wider than 21845 pixels holds
+// fewer bytes than its width, its byte count having wrapped).
 inline bool qk_rect_inside_image(const _qk_image* image, const _qk_rect* rect) {
     return image && rect && rect->left <= rect->right && rect->top <= rect->bottom &&
-           rect->right <= image->width && rect->bottom <= image->height;
+           rect->right <= image->width && rect->bottom <= image->height &&
+           (rect->right + 7u) / 8u <= image->line_bytes;
 }
 
 // Reading a region as a frame: lines addressed by absolute position.
