@@ -42,7 +42,8 @@ QK_API unsigned char QKMemCreate();
 /* Returns 1. Releases nothing. */
 QK_API unsigned char QKMemDestroy(unsigned char pool);
 
-/* Returns a new block of `size` bytes, all zero; null when memory is exhausted.
+/* Returns a new block of `size` bytes, all zero (a live block also for size 0); null
+ * when memory is exhausted.
  * The pool id is accepted and ignored: there is one heap. Release with QKMemFree. */
 QK_API void* QKMemAlloc(unsigned char pool, unsigned long size);
 

@@ -29,7 +29,9 @@ void count_block(long) {}
 
 void* allocate(unsigned long size) {
     if (injected_failure()) return nullptr;
-    void* block = std::calloc(1, size);
+    // A zero-byte request still gets a live block (calloc may give null for it), so
+    // empty arrays such as a line without runs are never mistaken for a failure.
+    void* block = std::calloc(1, size ? size : 1);
     if (block) count_block(1);
     return block;
 }
