@@ -1,8 +1,8 @@
 // Fuzz target for component extraction: the input gives the image size, the property
 // bits, the sub-sampling factors, the region, the small-component limit and then the
 // pixels. The list must match the transcription of the row-by-row procedure (order,
-// rectangles, pixel counts, chains), and the flood fill at full resolution; the option
-// must come back as the rules say.
+// rectangles, pixel counts, chains, the list's summary and option, the option's factors
+// and region afterwards), and the flood fill at full resolution.
 
 #include <cstddef>
 #include <cstdint>
@@ -53,8 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QKGetCCOptionRemoveSmallCCSet(option, small_limit);
     _qk_cc_line* list = QKCCLineGet(option);
 
-    check(ref::DiffFromProcedure(
-              list, ref::Extract(image, region, property, x_factor, y_factor, small_limit))
+    check(ref::DiffFromExpected(
+              list, option, region,
+              ref::ExtractExpected(image, region, property, x_factor, y_factor, small_limit))
               .empty());
     const bool one_pass = !(property & QK_GETCC_COARSE_FIRST) && (property & 0x3);
     const bool full = ref::NormalXFactor(x_factor) == 1 && ref::NormalYFactor(y_factor) == 1;
@@ -67,16 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                          ref::FloodFill(image, clamped, property & QK_GETCC_BLACK,
                                                         !(property & QK_GETCC_FOUR_CONNECTED)))
                       .empty());
-    }
-    if (list) {
-        check(list->option == (one_pass ? option : nullptr));
-        check(list->head && list->tail && !list->head->prev && !list->tail->next);
-    }
-    // The two-pass mode gives the region and the factors back as they were.
-    if (property & QK_GETCC_COARSE_FIRST) {
-        check(option->region.left == region.left && option->region.right == region.right &&
-              option->region.top == region.top && option->region.bottom == region.bottom);
-        check(option->x_factor == x_factor && option->y_factor == y_factor);
     }
     QKCCLineFree(list);
     QKGetCCOptionFree(option);

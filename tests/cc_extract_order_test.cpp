@@ -1,5 +1,6 @@
-// The order, run chains, rectangles and pixel counts of extraction against a direct
-// transcription of the row-by-row procedure that defines them (cc_extract_reference.h):
+// The order, run chains, rectangles and pixel counts of extraction, the list's summary
+// and what is left in the option, against a direct transcription of the row-by-row
+// procedure that defines them (cc_extract_reference.h):
 // an open list walked for every run from its head, anchors into each component's
 // chain, fusion by moving nodes into the keeper's chain one by one, sweeps every 10
 // rows and at empty rows. The library finds keepers through the runs of the row above
@@ -30,16 +31,24 @@ struct OptionDeleter {
 };
 using OptionPtr = std::unique_ptr<_qk_getcc_option, OptionDeleter>;
 
-using cc_extract_reference::DiffFromProcedure;
+// Extracts with an option holding these settings and compares everything with the
+// procedure: the components, their chains, the list's summary and option, and what the
+// extraction leaves in the option record.
+void Compare(_qk_image* image, _qk_rect region, int property, int x, int y, int small_limit = 0) {
+    OptionPtr option(QKGetCCOptionCreate(image, &region, property, x, y));
+    QKGetCCOptionRemoveSmallCCSet(option.get(), small_limit);
+    ListPtr list(QKCCLineGet(option.get()));
+    EXPECT_EQ(
+        cc_extract_reference::DiffFromExpected(
+            list.get(), option.get(), region,
+            cc_extract_reference::ExtractExpected(image, region, property, x, y, small_limit)),
+        "");
+}
 
 void CompareOnImage(_qk_image* image, _qk_rect region, int x, int y, bool black, bool diagonal) {
-    const int property =
-        (black ? QK_GETCC_BLACK : QK_GETCC_WHITE) | (diagonal ? 0 : QK_GETCC_FOUR_CONNECTED);
-    OptionPtr option(QKGetCCOptionCreate(image, &region, property, x, y));
-    ListPtr list(QKCCLineGet(option.get()));
-    EXPECT_EQ(DiffFromProcedure(list.get(),
-                                cc_extract_reference::Extract(image, region, property, x, y, 0)),
-              "");
+    Compare(image, region,
+            (black ? QK_GETCC_BLACK : QK_GETCC_WHITE) | (diagonal ? 0 : QK_GETCC_FOUR_CONNECTED), x,
+            y);
 }
 
 // Images with the shapes that exercise the rules: noise of a given density, or
@@ -181,16 +190,41 @@ TEST(CCExtractOrder, TwoPassAndRemovalsMatchTheProcedure) {
             for (_qk_rect region : {inside, beyond}) {
                 SCOPED_TRACE("property " + std::to_string(c.property) + ", kind " +
                              std::to_string(kind) + ", right " + std::to_string(region.right));
-                OptionPtr option(QKGetCCOptionCreate(image.get(), &region, c.property, c.x, c.y));
-                QKGetCCOptionRemoveSmallCCSet(option.get(), c.small_limit);
-                ListPtr list(QKCCLineGet(option.get()));
-                EXPECT_EQ(DiffFromProcedure(list.get(), cc_extract_reference::Extract(
-                                                            image.get(), region, c.property, c.x,
-                                                            c.y, c.small_limit)),
-                          "");
+                Compare(image.get(), region, c.property, c.x, c.y, c.small_limit);
             }
         }
     }
+}
+
+TEST(CCExtractOrder, FactorsAsCallersGiveThem) {
+    // Factors of every kind, normalised or not, 0 included, in both modes and with the
+    // removals; the option must hold the normalised factors after a pass and the
+    // caller's after the two passes.
+    std::mt19937 random(1618);
+    const int properties[] = {
+        QK_GETCC_BLACK,
+        QK_GETCC_WHITE | QK_GETCC_FOUR_CONNECTED,
+        QK_GETCC_BLACK | QK_GETCC_COARSE_FIRST,
+        QK_GETCC_COARSE_FIRST | QK_GETCC_FOUR_CONNECTED | QK_GETCC_REMOVE_SMALL,
+        QK_GETCC_BLACK | QK_GETCC_REMOVE_BORDER,
+    };
+    std::uniform_int_distribution<int> any_factor(0, 255), small_factor(0, 40);
+    for (int property : properties)
+        for (int trial = 0; trial < 12; ++trial) {
+            const int width = std::uniform_int_distribution<int>(1, 260)(random);
+            const int height = std::uniform_int_distribution<int>(1, 180)(random);
+            ImagePtr image = MakeImage(random, 5 + trial % 4, width, height);
+            const int x = trial % 2 ? any_factor(random) : small_factor(random);
+            const int y = trial % 3 ? small_factor(random) : any_factor(random);
+            _qk_rect region;
+            QKRectAssign(&region, std::uniform_int_distribution<int>(0, width / 3)(random),
+                         std::uniform_int_distribution<int>(0, height / 3)(random),
+                         std::uniform_int_distribution<int>(0, width + 40)(random),
+                         std::uniform_int_distribution<int>(0, height + 40)(random));
+            SCOPED_TRACE("property " + std::to_string(property) + ", factors " + std::to_string(x) +
+                         " x " + std::to_string(y));
+            Compare(image.get(), region, property, x, y, 2);
+        }
 }
 
 TEST(CCExtractOrder, CorpusPagesMatchTheProcedure) {

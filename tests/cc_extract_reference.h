@@ -343,25 +343,147 @@ inline std::vector<Result> OnePass(_qk_image* image, _qk_rect region, int x, int
     return results;
 }
 
-// The whole extraction as the option asks: the pass or the two passes, then the
-// removals. Null results and empty ones are both an empty vector.
-inline std::vector<Result> Extract(_qk_image* image, _qk_rect region, int property, int x_factor,
-                                   int y_factor, int small_limit) {
+// ---------------------------------------------------------------------------
+// The list's summary, straight from the rules of the refresh and of the append
+
+struct Summary {
+    int left = 32767, top = 32767, right = 0, bottom = 0;
+    int count = 0, max_height = 0, mean_height = 0, max_width = 0, mean_width = 0;
+};
+
+namespace detail {
+
+inline int Height(const Result& r) {
+    return static_cast<unsigned short>(r.bottom - r.top);
+}
+inline int Width(const Result& r) {
+    return static_cast<unsigned short>(r.right - r.left);
+}
+
+// The rectangle merge: a target without extent in both directions starts as empty.
+inline void MergeRect(Summary& target, int left, int top, int right, int bottom) {
+    if (target.top == target.bottom && target.left == target.right) {
+        target.left = target.top = 32767;
+        target.right = target.bottom = 0;
+    }
+    target.top = std::min(target.top, top);
+    target.bottom = std::max(target.bottom, bottom);
+    target.left = std::min(target.left, left);
+    target.right = std::max(target.right, right);
+}
+
+inline int RoundedMean(std::int32_t sum, std::int32_t n) {
+    return (2 * sum / n + 1) / 2;
+}
+
+}  // namespace detail
+
+// The refresh of a list holding `ccs` in this order.
+inline Summary Refresh(const std::vector<Result>& ccs) {
+    Summary out;
+    if (ccs.empty()) return out;
+    std::int32_t all_h = 0, all_w = 0;
+    for (const Result& c : ccs) {
+        detail::MergeRect(out, c.left, c.top, c.right, c.bottom);
+        out.max_height = std::max(out.max_height, detail::Height(c));
+        out.max_width = std::max(out.max_width, detail::Width(c));
+        if (out.count <= 29999) ++out.count;
+        all_h += detail::Height(c);
+        all_w += detail::Width(c);
+    }
+    const int t = out.max_height / 3;
+    std::int32_t n = 0, sum_h = 0, sum_w = 0;
+    for (std::size_t i = 0; i < ccs.size(); ++i) {
+        const Result& c = ccs[i];
+        bool typical = detail::Width(c) > t || detail::Height(c) > t;
+        for (std::size_t k = 0; k < ccs.size() && !typical; ++k) {
+            const Result& o = ccs[k];
+            if (k != i && ((o.left <= c.left && c.left <= o.right) ||
+                           (o.left <= c.right && c.right <= o.right)))
+                typical = true;
+        }
+        if (!typical) continue;
+        ++n;
+        sum_h += detail::Height(c);
+        sum_w += detail::Width(c);
+    }
+    if (n > 0) {
+        out.mean_height = detail::RoundedMean(sum_h, n);
+        out.mean_width = detail::RoundedMean(sum_w, n);
+    } else {
+        out.mean_height = detail::RoundedMean(all_h, out.count);
+        out.mean_width = detail::RoundedMean(all_w, out.count);
+    }
+    return out;
+}
+
+// The append of a list with summary `other` and at least one component to a list with
+// summary `list`, which has components when `list_has_components`.
+inline void Append(Summary& list, bool list_has_components, const Summary& other) {
+    if (!list_has_components) {
+        list = other;
+        return;
+    }
+    detail::MergeRect(list, other.left, other.top, other.right, other.bottom);
+    list.max_height = std::max(list.max_height, other.max_height);
+    list.max_width = std::max(list.max_width, other.max_width);
+    const std::uint32_t a = static_cast<std::uint32_t>(list.count);
+    const std::uint32_t b = static_cast<std::uint32_t>(other.count);
+    list.mean_height =
+        static_cast<int>((list.mean_height * a + other.mean_height * b + (a + b) / 2) / (a + b));
+    list.mean_width =
+        static_cast<int>((list.mean_width * a + other.mean_width * b + (a + b) / 2) / (a + b));
+    list.count = static_cast<unsigned short>(a + b);
+}
+
+// ---------------------------------------------------------------------------
+// The whole extraction
+
+// What an extraction must give: the components in order (none when the list is null),
+// the list's summary and `option`, and the option's factors afterwards.
+struct Expected {
+    std::vector<Result> ccs;
+    Summary summary;
+    bool list_has_option = false;  // the list's `option` is the record (else null)
+    int x_factor = 0, y_factor = 0;
+};
+
+// The whole extraction as the option asks (factors as given to the option): the pass
+// or the two passes, then the removals.
+inline Expected ExtractExpected(_qk_image* image, _qk_rect region, int property, int x_factor,
+                                int y_factor, int small_limit) {
+    Expected out;
+    out.x_factor = x_factor & 0xFF;
+    out.y_factor = y_factor & 0xFF;
     const bool black = property & QK_GETCC_BLACK;
     const bool diagonal = !(property & QK_GETCC_FOUR_CONNECTED);
     const int x = NormalXFactor(x_factor), y = NormalYFactor(y_factor);
     std::vector<Result> results;
     if (property & QK_GETCC_COARSE_FIRST) {
+        // The fine lists are appended one by one to an empty list; the option's
+        // region and factors are given back at the end.
+        bool has_components = false;
         for (const Result& coarse : OnePass(image, region, x, y, black, diagonal)) {
             _qk_rect inside;
             QKRectAssign(&inside, coarse.left, coarse.top, coarse.right, coarse.bottom);
-            for (Result& fine : OnePass(image, inside, 1, 1, black, diagonal))
-                results.push_back(std::move(fine));
+            std::vector<Result> fine = OnePass(image, inside, 1, 1, black, diagonal);
+            if (fine.empty()) continue;
+            Append(out.summary, has_components, Refresh(fine));
+            has_components = true;
+            for (Result& r : fine)
+                results.push_back(std::move(r));
         }
     } else if (property & (QK_GETCC_BLACK | QK_GETCC_WHITE)) {
-        results = OnePass(image, region, x, y, black, diagonal);
+        bool empty = false;
+        results = OnePass(image, region, x, y, black, diagonal, &empty);
+        if (!empty) {
+            out.x_factor = x;
+            out.y_factor = y;
+        }
+        out.summary = Refresh(results);
+        out.list_has_option = true;
     } else {
-        return {};
+        return out;
     }
     std::vector<Result> kept;
     for (Result& r : results) {
@@ -372,15 +494,28 @@ inline std::vector<Result> Extract(_qk_image* image, _qk_rect region, int proper
         if ((property & QK_GETCC_REMOVE_SMALL) && r.pixels <= small_limit) continue;
         kept.push_back(std::move(r));
     }
-    return kept;
+    // Each removal refreshes the list, whether it removed anything or not.
+    if (property & (QK_GETCC_REMOVE_BORDER | QK_GETCC_REMOVE_SMALL)) out.summary = Refresh(kept);
+    out.ccs = std::move(kept);
+    return out;
 }
 
-// Does `list` hold exactly `expected`, in order, chains included?
+// The components alone.
+inline std::vector<Result> Extract(_qk_image* image, _qk_rect region, int property, int x_factor,
+                                   int y_factor, int small_limit) {
+    return ExtractExpected(image, region, property, x_factor, y_factor, small_limit).ccs;
+}
+
+// Does `list` hold exactly `expected`, in order, chains included, each component and
+// the chain of components well formed?
 inline std::string DiffFromProcedure(const _qk_cc_line* list, const std::vector<Result>& expected) {
+    if (expected.empty() && list) return "a list where none is expected";
     std::size_t index = 0;
-    for (const _qk_cc* cc = list ? list->head : nullptr; cc; cc = cc->next, ++index) {
+    const _qk_cc* before = nullptr;
+    for (const _qk_cc* cc = list ? list->head : nullptr; cc; before = cc, cc = cc->next, ++index) {
         const std::string where = "component " + std::to_string(index) + ": ";
         if (index >= expected.size()) return where + "more components than the procedure makes";
+        if (cc->prev != before) return where + "prev does not lead back";
         const Result& e = expected[index];
         if (cc->rect.left != e.left || cc->rect.top != e.top || cc->rect.right != e.right ||
             cc->rect.bottom != e.bottom)
@@ -389,18 +524,55 @@ inline std::string DiffFromProcedure(const _qk_cc_line* list, const std::vector<
                    std::to_string(cc->rect.bottom) + " instead of " + std::to_string(e.left) + "," +
                    std::to_string(e.top) + "," + std::to_string(e.right) + "," +
                    std::to_string(e.bottom);
+        if (cc->height != detail::Height(e) || cc->width != detail::Width(e))
+            return where + "height or width do not match the rectangle";
         if (cc->pixel_count != e.pixels) return where + "wrong pixel count";
+        if (cc->row_region || cc->column_region) return where + "regions are built";
         std::size_t k = 0;
-        for (const _qk_cc_run* run = cc->first_run; run; run = run->next, ++k) {
+        const _qk_cc_run* last = nullptr;
+        for (const _qk_cc_run* run = cc->first_run; run; last = run, run = run->next, ++k) {
             if (k >= e.chain.size()) return where + "a longer chain";
             if (run->row != e.chain[k].row || run->start != e.chain[k].start ||
                 run->end != e.chain[k].end)
                 return where + "node " + std::to_string(k) + " differs";
         }
         if (k != e.chain.size()) return where + "a shorter chain";
+        if (cc->last_run != last) return where + "last_run is not the chain's last node";
     }
     if (index != expected.size())
         return std::to_string(index) + " components instead of " + std::to_string(expected.size());
+    if (list && list->tail != before) return "tail is not the last component";
+    return "";
+}
+
+// The same, and the list's summary and `option`, and the option record afterwards:
+// its factors and its region (`region` is the one the caller stored).
+inline std::string DiffFromExpected(const _qk_cc_line* list, const _qk_getcc_option* option,
+                                    _qk_rect region, const Expected& expected) {
+    const std::string components = DiffFromProcedure(list, expected.ccs);
+    if (!components.empty()) return components;
+    if (option->x_factor != expected.x_factor || option->y_factor != expected.y_factor)
+        return "option factors " + std::to_string(option->x_factor) + " x " +
+               std::to_string(option->y_factor) + " instead of " +
+               std::to_string(expected.x_factor) + " x " + std::to_string(expected.y_factor);
+    if (option->region.left != region.left || option->region.top != region.top ||
+        option->region.right != region.right || option->region.bottom != region.bottom)
+        return "the option's region changed";
+    if (!list) return "";
+    if (list->option != (expected.list_has_option ? option : nullptr))
+        return "the list's option is wrong";
+    const Summary& e = expected.summary;
+    const auto text = [](int l, int t, int r, int b, int n, int mh, int ah, int mw, int aw) {
+        return std::to_string(l) + "," + std::to_string(t) + "," + std::to_string(r) + "," +
+               std::to_string(b) + " n" + std::to_string(n) + " h" + std::to_string(mh) + "/" +
+               std::to_string(ah) + " w" + std::to_string(mw) + "/" + std::to_string(aw);
+    };
+    const std::string got =
+        text(list->rect.left, list->rect.top, list->rect.right, list->rect.bottom, list->cc_count,
+             list->max_height, list->mean_height, list->max_width, list->mean_width);
+    const std::string want = text(e.left, e.top, e.right, e.bottom, e.count, e.max_height,
+                                  e.mean_height, e.max_width, e.mean_width);
+    if (got != want) return "summary " + got + " instead of " + want;
     return "";
 }
 

@@ -475,6 +475,12 @@ TEST(CCExtract, FactorsAreNormalisedInTheOption) {
                   "0,0," + std::to_string(c.normal_x == 1 ? 2 : c.normal_x) + "," +
                       std::to_string(c.normal_y == 1 ? 2 : c.normal_y));
     }
+    // A pass that finds nothing has normalised the factors all the same.
+    ImagePtr blank = Boxes(64, 64, {});
+    OptionPtr nothing(QKGetCCOptionCreate(blank.get(), nullptr, QK_GETCC_BLACK, 13, 0));
+    EXPECT_EQ(QKCCLineGet(nothing.get()), nullptr);
+    EXPECT_EQ(nothing->x_factor, 8);
+    EXPECT_EQ(nothing->y_factor, 1);
     // An empty region leaves the factors alone.
     _qk_rect empty = Rect(5, 5, 5, 5);
     OptionPtr option(QKGetCCOptionCreate(image.get(), &empty, QK_GETCC_BLACK, 13, 40));
@@ -579,6 +585,34 @@ TEST(CCExtract, TwoPassAtFullResolutionFindsEachComponentAgain) {
     EXPECT_EQ(list->cc_count, 3);
     EXPECT_EQ(list->max_width, 4);
     EXPECT_EQ(list->max_height, 2);
+}
+
+TEST(CCExtract, TwoPassSummaryIsTheAppendedOneUntilARemovalRefreshesIt) {
+    // A 30 x 30 box and, far to its left, a 10 x 10 box: each fine pass finds one of
+    // them, and the appended summary weighs the two lists' means: (30 + 10 + 1) / 2.
+    // A refresh of the whole list leaves out the small box (neither side above
+    // 30 / 3, under no other box's columns) and gives 30; each removal refreshes, also
+    // when it removes nothing.
+    ImagePtr image = Boxes(100, 40, {Rect(2, 2, 12, 12), Rect(50, 2, 80, 32)});
+    struct Case {
+        int removal;
+        int mean;
+    };
+    const Case cases[] = {{0, 20}, {QK_GETCC_REMOVE_SMALL, 30}, {QK_GETCC_REMOVE_BORDER, 30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.removal);
+        OptionPtr option(QKGetCCOptionCreate(
+            image.get(), nullptr, QK_GETCC_BLACK | QK_GETCC_COARSE_FIRST | c.removal, 1, 1));
+        ListPtr list(QKCCLineGet(option.get()));
+        ASSERT_NE(list, nullptr);
+        // The small box is closed by the sweep at row 20, the large one open at the end.
+        EXPECT_EQ(Rects(list.get()), (std::vector<std::string>{"50,2,80,32", "2,2,12,12"}));
+        EXPECT_EQ(list->cc_count, 2);
+        EXPECT_EQ(list->max_height, 30);
+        EXPECT_EQ(list->mean_height, c.mean);
+        EXPECT_EQ(list->mean_width, c.mean);
+        EXPECT_EQ(RectText(list->rect), "2,2,80,32");
+    }
 }
 
 TEST(CCExtract, TwoPassAppliesTheRemovalsToTheWholeResult) {
