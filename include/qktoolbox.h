@@ -800,16 +800,18 @@ QK_API _qk_cc* QKCCCopy(_qk_cc* cc, unsigned char deep);
  * their order, at every empty row.
  * The region is clamped to the image. x_factor is made 1, 8, 16, 24 or 32 (the
  * multiple of 8 at or below it, 1 below 8, at most 32) and y_factor 1 to 32 (0 counts
- * as 1), both written back into the option; above 1 the region is sub-sampled first
- * (any set pixel sets a reduced pixel), and the components get full-resolution
- * rectangles while their runs and pixel counts stay in reduced units.
+ * as 1), both written back into the option unless the clamped region is empty; above
+ * 1 the region is sub-sampled first (any set pixel sets a reduced pixel), and the
+ * components get full-resolution rectangles while their runs and pixel counts stay in
+ * reduced units.
  * QK_GETCC_COARSE_FIRST extracts the sub-sampled components first, then at full
  * resolution inside the rectangle of each, appending the results in that order
- * (duplicates are kept, the summary is the appended one, `option` is null); the
- * option's region and factors are restored afterwards.
+ * (duplicates are kept, the summary is the appended one until a removal refreshes it,
+ * `option` is null); the option's region and factors are restored afterwards.
  * QK_GETCC_REMOVE_BORDER drops the components touching an edge of the region as
  * stored (a side reaching beyond the image keeps those at the image's edge);
- * QK_GETCC_REMOVE_SMALL those with at most small_cc_limit pixels.
+ * QK_GETCC_REMOVE_SMALL those with at most small_cc_limit pixels (signed: a negative
+ * limit removes nothing). Each removal bit refreshes the summary.
  * Null for a null option or image, a property without 0x1, 0x2 and 0x4, a region
  * empty once clamped, no component left, or memory exhaustion (nothing is kept then).
  * A grey or colour image cannot be sub-sampled (null). Free with QKCCLineFree. */

@@ -242,6 +242,13 @@ TEST(CCExtractOrder, CorpusPagesMatchTheProcedure) {
         }
         SCOPED_TRACE(page.file + ", sub-sampled");
         CompareOnImage(image.get(), region, 8, 8, true, true);
+        // The two passes, and the removals inside a region of the page's middle.
+        Compare(image.get(), region, QK_GETCC_BLACK | QK_GETCC_COARSE_FIRST, 16, 4);
+        _qk_rect middle;
+        QKRectAssign(&middle, image->width / 4, image->height / 4, 3 * image->width / 4,
+                     3 * image->height / 4);
+        Compare(image.get(), middle,
+                QK_GETCC_BLACK | QK_GETCC_REMOVE_BORDER | QK_GETCC_REMOVE_SMALL, 1, 1, 4);
     }
 }
 

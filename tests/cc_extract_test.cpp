@@ -523,14 +523,17 @@ TEST(CCExtract, SubsampledRegionIsReducedWithTheImage) {
     EXPECT_EQ(option->x_factor, 8);
 }
 
-TEST(CCExtract, GreyImagesCannotBeSubsampled) {
-    ImagePtr grey(QKImageGenerateEmpty(64, 32, QK_PIXEL_GREY, 300, 300));
-    QKImageSet(grey.get(), 255);
-    const long live = qk_test_live_blocks();
-    for (int property : {QK_GETCC_BLACK, QK_GETCC_BLACK | QK_GETCC_COARSE_FIRST}) {
-        OptionPtr option(QKGetCCOptionCreate(grey.get(), nullptr, property, 8, 8));
-        EXPECT_EQ(QKCCLineGet(option.get()), nullptr);
-        EXPECT_EQ(qk_test_live_blocks(), live + 1);  // only the option record
+TEST(CCExtract, GreyAndColourImagesCannotBeSubsampled) {
+    for (int type : {QK_PIXEL_GREY, QK_PIXEL_COLOUR}) {
+        SCOPED_TRACE(type);
+        ImagePtr image(QKImageGenerateEmpty(64, 32, static_cast<unsigned char>(type), 300, 300));
+        QKImageSet(image.get(), 255);
+        const long live = qk_test_live_blocks();
+        for (int property : {QK_GETCC_BLACK, QK_GETCC_BLACK | QK_GETCC_COARSE_FIRST}) {
+            OptionPtr option(QKGetCCOptionCreate(image.get(), nullptr, property, 8, 8));
+            EXPECT_EQ(QKCCLineGet(option.get()), nullptr);
+            EXPECT_EQ(qk_test_live_blocks(), live + 1);  // only the option record
+        }
     }
 }
 
