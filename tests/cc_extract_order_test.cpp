@@ -240,6 +240,11 @@ TEST(CCExtractOrder, CorpusPagesMatchTheProcedure) {
             SCOPED_TRACE(page.file + (diagonal ? ", 8-connected" : ", 4-connected"));
             CompareOnImage(image.get(), region, 1, 1, true, diagonal);
         }
+        if (page.file == "scan-degraded-300dpi.pbm")
+            for (bool diagonal : {true, false}) {
+                SCOPED_TRACE(page.file + ", clear pixels");
+                CompareOnImage(image.get(), region, 1, 1, false, diagonal);
+            }
         SCOPED_TRACE(page.file + ", sub-sampled");
         CompareOnImage(image.get(), region, 8, 8, true, true);
         // The two passes, and the removals inside a region of the page's middle.
