@@ -22,4 +22,8 @@ _qk_image* LoadCorpusImage(const std::string& file);
 // the same for every call with the same seed. Caller frees with QKImageFree.
 _qk_image* SyntheticTextPage(unsigned int seed = 1);
 
+// Runs the benchmarks registered so far with the command line's options and
+// returns the exit status (1 for an unrecognised argument).
+int RunRegisteredBenchmarks(int argc, char** argv);
+
 #endif

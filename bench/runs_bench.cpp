@@ -124,11 +124,8 @@ void RegisterAll() {
 
 int main(int argc, char** argv) {
     RegisterAll();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = RunRegisteredBenchmarks(argc, argv);
     for (const Page& page : Pages())
         QKImageFree(page.image);
-    return 0;
+    return status;
 }
