@@ -18,14 +18,23 @@ enum class PassStatus {
     kNoMemory,     // an allocation failed; nothing is left allocated
 };
 
-// Links the horizontal runs of `runs` (direction 0, one line per row) into connected
-// components, in the working coordinates of the region. Runs of consecutive rows
-// join when they share a column, or also meet at a corner when `diagonal` is set.
-// The list holds the components still open after the last row in order of creation,
-// then the closed ones, the last closed first; each has its rectangle, pixel count
-// and run chain (row, then start order) and null `height`, `width` and regions; the
-// list's summary fields are not computed. Null when memory runs out.
-_qk_cc_line* link_runs(_qk_run_region* runs, bool diagonal);
+// Links the horizontal runs of `color` (as QKRunRegionGet finds them) of `region` of
+// the image into connected components, in the coordinates of the image. Runs of
+// consecutive rows join when they share a column, or also meet at a corner when
+// `diagonal` is set. The list holds the components still open after the last row in
+// order of creation, then the closed ones, the last closed first; each has its
+// rectangle, pixel count and run chain (row, then start order) and null `height`,
+// `width` and regions; the list's summary fields are not computed. Null when memory
+// runs out or when the run encoder would refuse the rectangle.
+_qk_cc_line* link_image_rows(_qk_image* image, const _qk_rect& region, unsigned char color,
+                             bool diagonal);
+
+// The runs of pixels of the colour (set pixels when `set_pixels`) in [left, right) of
+// one binary image row, as (start, end) pairs in increasing order: the runs of
+// QKRunRegionGet for that row segment. `out` has room for right - left + 1 values.
+// Returns the run count.
+unsigned short extract_row_runs(const unsigned char* row, unsigned short left,
+                                unsigned short right, bool set_pixels, unsigned short* out);
 
 // One pass over the option's region at the option's sub-sampling factors (which it
 // normalises in place). On kDone `*list` is the new list, its `option` the record,

@@ -9,19 +9,31 @@
 // with the smallest creation number. The same components, rectangles, pixel counts
 // and order come out; the open list is walked only by the closing sweeps.
 //
-// Run nodes are made at the end, walking the runs in raster order and appending each
-// to its final component, so every chain is in (row, start) order without any merge
-// of chains when components fuse.
+// Each row is encoded straight into one growing array of runs and linked while it is
+// still in the cache. Run nodes are made at the end, walking the runs in raster order
+// and appending each to its final component, so every chain is in (row, start) order
+// without any merge of chains when components fuse.
 
+#include "cc/cc_internal.h"
 #include "cc/extract_internal.h"
 #include "frame/frame_internal.h"
+#include "runs/runs_internal.h"
 
 namespace {
 
 constexpr unsigned kNone = 0xFFFFFFFFu;
 
-// Runs per component expected at first; a text page has some 20 to 30.
-constexpr std::size_t kRunsPerComponentGuess = 16;
+// Room reserved at first: runs per row of the region (a text page has some 20) and
+// components.
+constexpr std::size_t kRunsPerRowGuess = 16;
+constexpr std::size_t kComponentsGuess = 256;
+
+// A run of the region and the component it was given (its creation number).
+struct LabelledRun {
+    unsigned short start;
+    unsigned short end;
+    unsigned label;
+};
 
 // A component while the runs are linked; indexed by creation number.
 struct Component {
@@ -34,62 +46,82 @@ struct Component {
     unsigned short right;
     unsigned short bottom;
     unsigned short pixel_count;
+    unsigned run_count;
+};
+
+// A zero-filled array from the library's allocator that doubles when it fills up.
+template <typename T>
+class GrowingArray {
+  public:
+    GrowingArray() = default;
+    GrowingArray(const GrowingArray&) = delete;
+    GrowingArray& operator=(const GrowingArray&) = delete;
+    ~GrowingArray() { qk_free(data_); }
+
+    // Room for `wanted` elements (at first `first`, then twice as many each time, never
+    // more than `limit`, which is at least `wanted`); false when memory runs out.
+    bool reserve(std::size_t wanted, std::size_t first, std::size_t limit) {
+        if (wanted <= capacity_) return true;
+        std::size_t grown = capacity_ ? 2 * capacity_ : first;
+        if (grown < wanted) grown = wanted;
+        if (grown > limit) grown = limit;
+        void* block =
+            QKMemRealloc(qk_pool_id, data_, static_cast<unsigned long>(grown * sizeof(T)));
+        if (!block) return false;
+        data_ = static_cast<T*>(block);
+        capacity_ = grown;
+        return true;
+    }
+
+    T* get() const { return data_; }
+    std::size_t capacity() const { return capacity_; }
+
+  private:
+    T* data_ = nullptr;
+    std::size_t capacity_ = 0;
 };
 
 struct LinkState {
-    Component* parts = nullptr;  // `capacity` records, grown on demand
-    std::size_t capacity = 0;
-    unsigned count = 0;  // components created
+    GrowingArray<Component> components;
+    std::size_t component_limit = 0;  // at most one component per run
+    unsigned count = 0;               // components created
     unsigned open_head = kNone;
     unsigned open_tail = kNone;
     unsigned closed_head = kNone;
 
-    LinkState() = default;
-    LinkState(const LinkState&) = delete;
-    LinkState& operator=(const LinkState&) = delete;
-    ~LinkState() { qk_free(parts); }
-
-    // Room for `wanted` records (never more than `limit`, the number of runs); a page
-    // of text has far fewer components than runs, so the array starts small and
-    // doubles. False when memory runs out.
-    bool reserve(std::size_t wanted, std::size_t limit) {
-        if (wanted <= capacity) return true;
-        std::size_t grown = capacity ? 2 * capacity : wanted;
-        if (grown < wanted) grown = wanted;
-        if (grown > limit) grown = limit;
-        void* block =
-            QKMemRealloc(qk_pool_id, parts, static_cast<unsigned long>(grown * sizeof(Component)));
-        if (!block) return false;
-        parts = static_cast<Component*>(block);
-        capacity = grown;
-        return true;
-    }
+    Component* parts() const { return components.get(); }
 
     // The live component that `id` now belongs to (path halving; parents are older).
     unsigned root(unsigned id) {
-        while (parts[id].parent != id) {
-            unsigned up = parts[parts[id].parent].parent;
-            parts[id].parent = up;
+        Component* p = parts();
+        while (p[id].parent != id) {
+            unsigned up = p[p[id].parent].parent;
+            p[id].parent = up;
             id = up;
         }
         return id;
     }
 
     void unlink_open(unsigned id) {
-        Component& c = parts[id];
+        Component* p = parts();
+        Component& c = p[id];
         if (c.open_prev != kNone)
-            parts[c.open_prev].open_next = c.open_next;
+            p[c.open_prev].open_next = c.open_next;
         else
             open_head = c.open_next;
         if (c.open_next != kNone)
-            parts[c.open_next].open_prev = c.open_prev;
+            p[c.open_next].open_prev = c.open_prev;
         else
             open_tail = c.open_prev;
     }
 
+    // A new open component holding the run [start, end) of `row`; kNone when memory
+    // runs out.
     unsigned open_new(unsigned short row, unsigned short start, unsigned short end) {
+        if (!components.reserve(count + 1u, kComponentsGuess, component_limit)) return kNone;
         unsigned id = count++;
-        Component& c = parts[id];
+        Component* p = parts();
+        Component& c = p[id];
         c.parent = id;
         c.open_prev = open_tail;
         c.open_next = kNone;
@@ -99,8 +131,9 @@ struct LinkState {
         c.top = row;
         c.bottom = static_cast<unsigned short>(row + 1);
         c.pixel_count = 0;
+        c.run_count = 0;
         if (open_tail != kNone)
-            parts[open_tail].open_next = id;
+            p[open_tail].open_next = id;
         else
             open_head = id;
         open_tail = id;
@@ -109,8 +142,8 @@ struct LinkState {
 
     // Fuses the younger component `gone` into the older `keeper`.
     void fuse(unsigned keeper, unsigned gone) {
-        Component& k = parts[keeper];
-        Component& g = parts[gone];
+        Component& k = parts()[keeper];
+        Component& g = parts()[gone];
         unlink_open(gone);
         g.parent = keeper;
         if (g.left < k.left) k.left = g.left;
@@ -118,15 +151,17 @@ struct LinkState {
         if (g.right > k.right) k.right = g.right;
         if (g.bottom > k.bottom) k.bottom = g.bottom;
         k.pixel_count = static_cast<unsigned short>(k.pixel_count + g.pixel_count);
+        k.run_count += g.run_count;
     }
 
     // An empty row: the whole open list goes in front of the closed list, keeping its
     // order.
     void close_all() {
         if (open_head == kNone) return;
-        for (unsigned id = open_head; id != open_tail; id = parts[id].open_next)
-            parts[id].closed_next = parts[id].open_next;
-        parts[open_tail].closed_next = closed_head;
+        Component* p = parts();
+        for (unsigned id = open_head; id != open_tail; id = p[id].open_next)
+            p[id].closed_next = p[id].open_next;
+        p[open_tail].closed_next = closed_head;
         closed_head = open_head;
         open_head = open_tail = kNone;
     }
@@ -134,12 +169,13 @@ struct LinkState {
     // The sweep: every open component that received no run in the row above `row`
     // goes to the front of the closed list, one after the other in open-list order.
     void sweep(unsigned short row) {
+        Component* p = parts();
         unsigned id = open_head;
         while (id != kNone) {
-            unsigned next = parts[id].open_next;
-            if (parts[id].bottom < row) {
+            unsigned next = p[id].open_next;
+            if (p[id].bottom < row) {
                 unlink_open(id);
-                parts[id].closed_next = closed_head;
+                p[id].closed_next = closed_head;
                 closed_head = id;
             }
             id = next;
@@ -147,130 +183,137 @@ struct LinkState {
     }
 };
 
-// Makes the list from the linked state: one record per final component in result
-// order, then one node per run in raster order. Null (all released) when memory runs
-// out.
-_qk_cc_line* build_list(LinkState& state, _qk_run_region* runs, const unsigned* labels) {
+// Makes the list from the linked state. Every final component gets its record, in
+// result order, and after that its run nodes, one component after the other; then
+// the runs are written into the nodes in raster order, each component's runs into
+// its own nodes in turn, so that each chain is in (row, start) order. The allocator
+// thus hands out one stretch of records and one of nodes, each chain lying in memory
+// in the order it is walked and released, which it serves and takes back faster than
+// blocks of two sizes interleaved or chains scattered over the page.
+// `row_first[i]` is the index of the first run of region row i (row_first[rows] the
+// run count). Null (all released) when memory runs out.
+_qk_cc_line* build_list(LinkState& state, const LabelledRun* runs, const unsigned* row_first,
+                        unsigned short top, unsigned rows) {
     _qk_cc_line* list = QKCCLineNew(nullptr);
     if (!list) return nullptr;
     if (state.count == 0) return list;
-    // Per component, by creation number: its root, its record, the last node of its
-    // chain so far (dense arrays, so that appending does not visit the records).
-    QkScratch<unsigned> root_of(state.count);
-    QkScratch<_qk_cc*> record_of(state.count);
-    QkScratch<_qk_cc_run*> tail_of(state.count);
-    if (!root_of.ok() || !record_of.ok() || !tail_of.ok()) {
+    QkScratch<unsigned> order(state.count);      // creation numbers in result order
+    QkScratch<_qk_cc_run*> cursor(state.count);  // by creation number: the next node to fill
+    if (!order.ok() || !cursor.ok()) {
         QKCCLineFree(list);
         return nullptr;
     }
-    Component* parts = state.parts;
-    auto add_record = [&](unsigned id) {
+    Component* parts = state.parts();
+    // The result order: the open components in creation order, then the closed ones.
+    unsigned finals = 0;
+    for (unsigned id = state.open_head; id != kNone; id = parts[id].open_next)
+        order[finals++] = id;
+    for (unsigned id = state.closed_head; id != kNone; id = parts[id].closed_next)
+        order[finals++] = id;
+    for (unsigned n = 0; n < finals; ++n) {
         _qk_cc* cc = qk_alloc<_qk_cc>();
-        if (!cc) return false;
-        const Component& c = parts[id];
+        if (!cc) {
+            QKCCLineFree(list);
+            return nullptr;
+        }
+        const Component& c = parts[order[n]];
         QKRectAssign(&cc->rect, c.left, c.top, c.right, c.bottom);
         cc->pixel_count = c.pixel_count;
-        cc->prev = list->tail;
-        if (list->tail)
-            list->tail->next = cc;
-        else
-            list->head = cc;
-        list->tail = cc;
-        record_of[id] = cc;
-        return true;
-    };
-    for (unsigned id = state.open_head; id != kNone; id = parts[id].open_next)
-        if (!add_record(id)) {
-            QKCCLineFree(list);
-            return nullptr;
-        }
-    for (unsigned id = state.closed_head; id != kNone; id = parts[id].closed_next)
-        if (!add_record(id)) {
-            QKCCLineFree(list);
-            return nullptr;
-        }
-    // Parents are older than their children, so one pass in creation order finds
-    // every component's root.
-    for (unsigned id = 0; id < state.count; ++id) {
-        const unsigned parent = parts[id].parent;
-        root_of[id] = parent == id ? id : root_of[parent];
+        cc_line_push_tail(list, cc);
     }
-
-    bool complete = true;
-    std::size_t index = 0;
-    for (unsigned i = 0; i < runs->line_count && complete; ++i) {
-        const _qk_run_line& line = runs->lines[i];
-        const unsigned short row = static_cast<unsigned short>(runs->rect.top + i);
-        for (unsigned k = 0; k < line.run_count; ++k, ++index) {
+    _qk_cc* cc = list->head;
+    for (unsigned n = 0; n < finals; ++n, cc = cc->next) {
+        _qk_cc_run** link = &cc->first_run;
+        for (unsigned k = parts[order[n]].run_count; k > 0; --k) {
             _qk_cc_run* node = qk_alloc<_qk_cc_run>();
             if (!node) {
-                complete = false;
-                break;
+                // The chains made so far are linked from their records.
+                QKCCLineFree(list);
+                return nullptr;
             }
-            node->start = line.runs[k].start;
-            node->end = line.runs[k].end;
-            node->row = row;
-            const unsigned id = root_of[labels[index]];
-            if (tail_of[id])
-                tail_of[id]->next = node;
-            else
-                record_of[id]->first_run = node;
-            tail_of[id] = node;
+            *link = node;
+            link = &node->next;
+            cc->last_run = node;
         }
+        cursor[order[n]] = cc->first_run;
     }
-    // The chains are linked from their records (also when incomplete, so that the
-    // release below finds every node).
+    // Parents are older than their children, so one pass in creation order points
+    // every component straight at its root.
     for (unsigned id = 0; id < state.count; ++id)
-        if (record_of[id]) record_of[id]->last_run = tail_of[id];
-    if (!complete) {
-        QKCCLineFree(list);
-        return nullptr;
+        parts[id].parent = parts[parts[id].parent].parent;
+    for (unsigned i = 0; i < rows; ++i) {
+        const unsigned short row = static_cast<unsigned short>(top + i);
+        for (unsigned index = row_first[i]; index < row_first[i + 1]; ++index) {
+            _qk_cc_run*& next = cursor[parts[runs[index].label].parent];
+            _qk_cc_run* node = next;
+            node->start = runs[index].start;
+            node->end = runs[index].end;
+            node->row = row;
+            next = node->next;
+        }
     }
     return list;
 }
 
 }  // namespace
 
-_qk_cc_line* link_runs(_qk_run_region* runs, bool diagonal) {
-    std::size_t total = 0;
-    for (unsigned i = 0; i < runs->line_count; ++i)
-        total += runs->lines[i].run_count;
-    if (total == 0) return QKCCLineNew(nullptr);
+_qk_cc_line* link_image_rows(_qk_image* image, const _qk_rect& region, unsigned char color,
+                             bool diagonal) {
+    // The same rectangles as the run encoder accepts, so that the same images are
+    // refused.
+    if (!qk_rect_inside_image(image, &region)) return nullptr;
+    if (region.left == region.right || region.top == region.bottom) return QKCCLineNew(nullptr);
+    const unsigned rows = static_cast<unsigned>(region.bottom - region.top);
+    const unsigned width = static_cast<unsigned>(region.right - region.left);
+    const std::size_t run_limit = static_cast<std::size_t>(rows) * ((width + 1) / 2);
 
-    QkScratch<unsigned> labels(total);  // the component each run was given
+    // The boundaries of one row (at most one per pixel and one at the end), the index
+    // of the first run of every row, and the runs of the whole region with their
+    // components.
+    QkScratch<unsigned short> boundaries(width + 1u);
+    QkScratch<unsigned> row_first(rows + 1u);
+    GrowingArray<LabelledRun> runs;
     LinkState state;
-    if (!labels.ok() || !state.reserve(total / kRunsPerComponentGuess + 64, total)) return nullptr;
+    state.component_limit = run_limit;
+    if (!boundaries.ok() || !row_first.ok() ||
+        !runs.reserve(1, static_cast<std::size_t>(rows) * kRunsPerRowGuess, run_limit))
+        return nullptr;
 
+    const bool set_pixels = color != 0;
     const unsigned slack = diagonal ? 1 : 0;
-    const _qk_run* above = nullptr;  // the runs of the row above and their labels
-    const unsigned* above_labels = nullptr;
-    unsigned above_count = 0;
+    std::size_t total = 0;        // runs so far
+    std::size_t above_first = 0;  // the runs of the row above: [above_first, total)
     unsigned sweep_mark = 0;
-    std::size_t offset = 0;
-    for (unsigned i = 0; i < runs->line_count; ++i) {
-        const _qk_run_line& line = runs->lines[i];
-        const unsigned short row = static_cast<unsigned short>(runs->rect.top + i);
-        if (line.run_count == 0) {
+    for (unsigned i = 0; i < rows; ++i) {
+        const unsigned short row = static_cast<unsigned short>(region.top + i);
+        const unsigned run_count = extract_row_runs(image->line_table[row], region.left,
+                                                    region.right, set_pixels, boundaries.get());
+        row_first[i] = static_cast<unsigned>(total);
+        if (run_count == 0) {
             state.close_all();
             sweep_mark = i;
-            above_count = 0;
+            above_first = total;
             continue;
         }
         if (i - sweep_mark == kClosingSweepRows) {
             state.sweep(row);
             sweep_mark = i;
         }
-        unsigned* line_labels = labels.get() + offset;
+        if (!runs.reserve(total + run_count, 0, run_limit)) return nullptr;
+        const LabelledRun* above = runs.get() + above_first;
+        const unsigned above_count = static_cast<unsigned>(total - above_first);
+        LabelledRun* line = runs.get() + total;
+        const unsigned short* bounds = boundaries.get();
         unsigned first_touch = 0;  // first run above that may touch the current run
-        for (unsigned k = 0; k < line.run_count; ++k) {
-            const unsigned u = line.runs[k].start;
-            const unsigned v = line.runs[k].end;
+        for (unsigned k = 0; k < run_count; ++k) {
+            const unsigned short u = bounds[2 * k];
+            const unsigned short v = bounds[2 * k + 1];
             // Runs above touch [u, v) when a < v + slack and u < b + slack.
             while (first_touch < above_count && above[first_touch].end + slack <= u)
                 ++first_touch;
             unsigned keeper = kNone;
             for (unsigned m = first_touch; m < above_count && above[m].start < v + slack; ++m) {
-                unsigned owner = state.root(above_labels[m]);
+                unsigned owner = state.root(above[m].label);
                 if (keeper == kNone) {
                     keeper = owner;
                 } else if (owner != keeper) {
@@ -283,23 +326,22 @@ _qk_cc_line* link_runs(_qk_run_region* runs, bool diagonal) {
                 }
             }
             if (keeper == kNone) {
-                if (state.count == state.capacity && !state.reserve(state.count + 1, total))
-                    return nullptr;
-                keeper = state.open_new(row, line.runs[k].start, line.runs[k].end);
+                keeper = state.open_new(row, u, v);
+                if (keeper == kNone) return nullptr;
             } else {
-                Component& c = state.parts[keeper];
-                if (line.runs[k].start < c.left) c.left = line.runs[k].start;
-                if (line.runs[k].end > c.right) c.right = line.runs[k].end;
+                Component& c = state.parts()[keeper];
+                if (u < c.left) c.left = u;
+                if (v > c.right) c.right = v;
                 c.bottom = static_cast<unsigned short>(row + 1);
             }
-            state.parts[keeper].pixel_count =
-                static_cast<unsigned short>(state.parts[keeper].pixel_count + (v - u));
-            line_labels[k] = keeper;
+            Component& c = state.parts()[keeper];
+            c.pixel_count = static_cast<unsigned short>(c.pixel_count + (v - u));
+            ++c.run_count;
+            line[k] = LabelledRun{u, v, keeper};
         }
-        above = line.runs;
-        above_labels = line_labels;
-        above_count = line.run_count;
-        offset += line.run_count;
+        above_first = total;
+        total += run_count;
     }
-    return build_list(state, runs, labels.get());
+    row_first[rows] = static_cast<unsigned>(total);
+    return build_list(state, runs.get(), row_first.get(), region.top, rows);
 }

@@ -31,27 +31,17 @@ unsigned short at_most(unsigned short value, unsigned short limit) {
 // reduced counterpart in the sub-sampled image. Null when memory runs out.
 _qk_cc_line* link_region(_qk_image* image, _qk_rect region, unsigned x, unsigned y,
                          unsigned char color, bool diagonal) {
-    _qk_run_region* runs = nullptr;
-    if (x == 1 && y == 1) {
-        runs = QKRunRegionGet(image, &region, color, 0);
-    } else {
-        _qk_rect reduced;
-        QKRectAssign(&reduced, region.left / x, region.top / y, region.right / x,
-                     region.bottom / y);
-        // A region narrower or lower than one cell keeps nothing after the reduction.
-        if (reduced.left >= reduced.right || reduced.top >= reduced.bottom)
-            return QKCCLineNew(nullptr);
-        // Threshold 0: a reduced pixel is set when any pixel of its cell is set.
-        _qk_image* small =
-            QKImageResize(image, static_cast<unsigned short>(image->width / x),
-                          static_cast<unsigned short>(image->height / y), 0.0f, 0, 1);
-        if (!small) return nullptr;
-        runs = QKRunRegionGet(small, &reduced, color, 0);
-        QKImageFree(small);
-    }
-    if (!runs) return nullptr;
-    _qk_cc_line* list = link_runs(runs, diagonal);
-    QKRunRegionFree(runs);
+    if (x == 1 && y == 1) return link_image_rows(image, region, color, diagonal);
+    _qk_rect reduced;
+    QKRectAssign(&reduced, region.left / x, region.top / y, region.right / x, region.bottom / y);
+    // A region narrower or lower than one cell keeps nothing after the reduction.
+    if (reduced.left >= reduced.right || reduced.top >= reduced.bottom) return QKCCLineNew(nullptr);
+    // Threshold 0: a reduced pixel is set when any pixel of its cell is set.
+    _qk_image* small = QKImageResize(image, static_cast<unsigned short>(image->width / x),
+                                     static_cast<unsigned short>(image->height / y), 0.0f, 0, 1);
+    if (!small) return nullptr;
+    _qk_cc_line* list = link_image_rows(small, reduced, color, diagonal);
+    QKImageFree(small);
     return list;
 }
 

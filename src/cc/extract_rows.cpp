@@ -1,0 +1,65 @@
+// The runs of one image row, found a 64-bit word at a time, for the extractor, which
+// links each row as soon as it is read instead of building a whole run region first.
+
+#include "cc/extract_internal.h"
+#include "runs/runs_internal.h"
+
+namespace {
+
+// Eight bytes as a word whose most significant bit is the leftmost pixel.
+std::uint64_t load_word(const unsigned char* bytes) {
+    std::uint64_t w;
+    std::memcpy(&w, bytes, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return w;
+#else
+    return __builtin_bswap64(w);
+#endif
+}
+
+}  // namespace
+
+unsigned short extract_row_runs(const unsigned char* row, unsigned short left, unsigned short right,
+                                bool set_pixels, unsigned short* out) {
+    const QkRowWords words(row, left, right);
+    const unsigned int count = words.word_count();
+    if (count == 0) return 0;
+    const unsigned int base = QkRowWords::base(left);
+    // The first word is masked to the segment, and the last one, read by the word
+    // reader byte by byte, too; the words between are whole and read straight from
+    // the row.
+    const unsigned char* bytes = row + left / 8;
+    const std::uint64_t flip = set_pixels ? 0 : ~std::uint64_t{0};
+    const std::uint64_t first_word = (words.word(0) ^ flip) & words.mask(0);
+    const std::uint64_t last_word = (words.word(count - 1) ^ flip) & words.mask(count - 1);
+    // Pixels outside [left, right) read as not of the colour, so each run begins and
+    // ends where a pixel differs from its left neighbour: the set bits of
+    // c ^ (c >> 1 | carry) mark those places. The words are walked from the right and
+    // their bits from the lowest (the rightmost pixel), each boundary stored one place
+    // further down, so that a boundary costs one trailing-zero count and one clear of
+    // the lowest bit, and the next does not wait for the count. The boundaries
+    // alternate start, end, start, end..., which is the layout of a run array; they
+    // are moved to the front of `out` at the end.
+    unsigned short* const end = out + (right - left) + 1;
+    unsigned short* first = end;
+    std::uint64_t current = last_word;
+    // A run that reaches a word-aligned right edge has no pixel after it to end it.
+    if (current & 1) *--first = right;
+    for (unsigned int k = count; k-- > 0;) {
+        std::uint64_t before = 0;  // the word to the left
+        if (k > 1)
+            before = load_word(bytes + 8 * (k - 1)) ^ flip;
+        else if (k == 1)
+            before = first_word;
+        std::uint64_t changes = current ^ ((current >> 1) | (before << 63));
+        const unsigned int bit0_column = base + 64 * k + 63;
+        while (changes) {
+            *--first = static_cast<unsigned short>(bit0_column - __builtin_ctzll(changes));
+            changes &= changes - 1;
+        }
+        current = before;
+    }
+    const unsigned int boundaries = static_cast<unsigned int>(end - first);
+    if (first != out) std::memmove(out, first, boundaries * sizeof(unsigned short));
+    return static_cast<unsigned short>(boundaries / 2);
+}

@@ -1,0 +1,222 @@
+// The extractor reads each row's runs itself, a word at a time, and links them at
+// once: its runs must be those of the run encoder for every segment of a row (every
+// bit offset of both edges, both colours), reading no byte outside the segment; the
+// components must be those of the row-by-row procedure for regions at every bit
+// offset; and running out of memory while the runs are linked must give null and
+// leave nothing behind.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cc/extract_internal.h"
+#include "cc_extract_reference.h"
+#include "qktoolbox.h"
+#include "support/alloc_failure.h"
+#include "support/image_handle.h"
+
+namespace {
+
+struct RegionDeleter {
+    void operator()(_qk_run_region* region) const { QKRunRegionFree(region); }
+};
+using RegionPtr = std::unique_ptr<_qk_run_region, RegionDeleter>;
+
+struct ListDeleter {
+    void operator()(_qk_cc_line* list) const { QKCCLineFree(list); }
+};
+using ListPtr = std::unique_ptr<_qk_cc_line, ListDeleter>;
+
+struct OptionDeleter {
+    void operator()(_qk_getcc_option* option) const { QKGetCCOptionFree(option); }
+};
+using OptionPtr = std::unique_ptr<_qk_getcc_option, OptionDeleter>;
+
+ImagePtr NoiseImage(std::mt19937& random, int width, int height, double density) {
+    ImagePtr image(QKImageGenerateEmpty(static_cast<unsigned short>(width),
+                                        static_cast<unsigned short>(height), QK_PIXEL_BINARY, 300,
+                                        300));
+    std::bernoulli_distribution set(density);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (set(random)) QKImagePixelSet(image.get(), x, y, 1);
+    return image;
+}
+
+// Noise, and strokes: horizontal bars of random lengths and vertical bars, so that
+// long runs cross the word boundaries of the rows and components span many rows.
+ImagePtr MixedImage(std::mt19937& random, int width, int height) {
+    ImagePtr image = NoiseImage(random, width, height, 0.04);
+    std::uniform_int_distribution<int> any_x(0, width - 1), any_y(0, height - 1);
+    std::uniform_int_distribution<int> length(1, 150);
+    for (int n = 0; n < 30; ++n) {
+        const int x = any_x(random), y = any_y(random), l = length(random);
+        for (int k = 0; k < l; ++k) {
+            if (n % 2)
+                QKImagePixelSet(image.get(), x + k, y, 1);
+            else
+                QKImagePixelSet(image.get(), x, y + k / 4, 1);
+        }
+    }
+    return image;
+}
+
+std::string RunsText(const unsigned short* pairs, unsigned count) {
+    std::string text;
+    for (unsigned k = 0; k < count; ++k)
+        text += " " + std::to_string(pairs[2 * k]) + "-" + std::to_string(pairs[2 * k + 1]);
+    return text;
+}
+
+std::string LineText(const _qk_run_line& line) {
+    std::string text;
+    for (unsigned k = 0; k < line.run_count; ++k)
+        text += " " + std::to_string(line.runs[k].start) + "-" + std::to_string(line.runs[k].end);
+    return text;
+}
+
+// Right edges worth trying for a segment starting at `left`: next to it, on both
+// sides of the word boundaries of the row, and the end of the row.
+std::vector<int> RightEdges(int left, int width) {
+    std::vector<int> rights;
+    const int word_start = left & ~7;
+    for (int r : {left, left + 1, left + 2, left + 7, left + 9})
+        rights.push_back(r);
+    for (int w = 1; w <= 4; ++w)
+        for (int d : {-1, 0, 1})
+            rights.push_back(word_start + 64 * w + d);
+    rights.push_back(width - 1);
+    rights.push_back(width);
+    std::vector<int> kept;
+    for (int r : rights)
+        if (r >= left && r <= width) kept.push_back(r);
+    return kept;
+}
+
+TEST(CCExtractRows, RunsAreThoseOfTheRunEncoderForEverySegment) {
+    std::mt19937 random(8128);
+    const int width = 300, height = 6;
+    for (double density : {0.0, 0.03, 0.5, 0.97, 1.0}) {
+        ImagePtr image = NoiseImage(random, width, height, density);
+        std::vector<unsigned short> out(width + 1);
+        for (int left = 0; left <= 72; ++left)
+            for (int right : RightEdges(left, width))
+                for (unsigned char color : {1, 0}) {
+                    _qk_rect rect;
+                    QKRectAssign(&rect, left, 0, right, height);
+                    RegionPtr region(QKRunRegionGet(image.get(), &rect, color, 0));
+                    ASSERT_NE(region, nullptr);
+                    for (int y = 0; y < height; ++y) {
+                        const unsigned count = extract_row_runs(
+                            image->line_table[y], static_cast<unsigned short>(left),
+                            static_cast<unsigned short>(right), color != 0, out.data());
+                        ASSERT_EQ(RunsText(out.data(), count), LineText(region->lines[y]))
+                            << "density " << density << ", row " << y << ", [" << left << ", "
+                            << right << "), colour " << int(color);
+                    }
+                }
+    }
+}
+
+TEST(CCExtractRows, OnlyTheBytesOfTheSegmentAreRead) {
+    // Each row lives in a block that ends with the byte of the segment's last pixel,
+    // so that a read past it leaves the block (the sanitizer build catches it); the
+    // runs are checked pixel by pixel.
+    std::mt19937 random(31);
+    for (int left = 0; left < 80; left += 3)
+        for (int right : RightEdges(left, 400)) {
+            const int bytes = (right + 7) / 8;
+            std::unique_ptr<unsigned char[]> block(new unsigned char[bytes > 0 ? bytes : 1]);
+            for (int b = 0; b < bytes; ++b)
+                block[b] = static_cast<unsigned char>(random());
+            const unsigned char* row = block.get();
+            for (bool set_pixels : {true, false}) {
+                std::string expected;
+                for (int x = left; x < right;) {
+                    auto colour = [&](int px) {
+                        const bool bit = (row[px / 8] >> (7 - px % 8)) & 1;
+                        return bit == set_pixels;
+                    };
+                    if (!colour(x)) {
+                        ++x;
+                        continue;
+                    }
+                    const int start = x;
+                    while (x < right && colour(x))
+                        ++x;
+                    expected += " " + std::to_string(start) + "-" + std::to_string(x);
+                }
+                std::vector<unsigned short> out(right - left + 1);
+                const unsigned count =
+                    extract_row_runs(row, static_cast<unsigned short>(left),
+                                     static_cast<unsigned short>(right), set_pixels, out.data());
+                EXPECT_EQ(RunsText(out.data(), count), expected)
+                    << "[" << left << ", " << right << "), set pixels " << set_pixels;
+            }
+        }
+}
+
+TEST(CCExtractRows, RegionsAtEveryBitOffsetGiveTheComponentsOfTheProcedure) {
+    std::mt19937 random(1729);
+    const int width = 330, height = 40;
+    ImagePtr image = MixedImage(random, width, height);
+    std::uniform_int_distribution<int> any_top(0, height / 3), any_bottom(height / 2, height + 3);
+    for (int left = 0; left <= 70; ++left) {
+        const int rights[] = {left + 64, (left & ~7) + 128, width, width + 7};
+        for (int right : rights) {
+            _qk_rect region;
+            QKRectAssign(&region, left, any_top(random), right, any_bottom(random));
+            for (int property : {QK_GETCC_BLACK, QK_GETCC_BLACK | QK_GETCC_FOUR_CONNECTED,
+                                 QK_GETCC_WHITE, QK_GETCC_WHITE | QK_GETCC_FOUR_CONNECTED}) {
+                OptionPtr option(QKGetCCOptionCreate(image.get(), &region, property, 1, 1));
+                ListPtr list(QKCCLineGet(option.get()));
+                EXPECT_EQ(cc_extract_reference::DiffFromProcedure(
+                              list.get(), cc_extract_reference::Extract(image.get(), region,
+                                                                        property, 1, 1, 0)),
+                          "")
+                    << "region from " << left << " to " << right << ", property " << property;
+            }
+        }
+    }
+}
+
+TEST(CCExtractRows, RunningOutOfMemoryWhileLinkingGivesNullAndLeavesNothing) {
+    // Rows with more runs than first reserved for them and more components than at
+    // first, so that both working arrays grow; empty rows between them close
+    // everything, and the strokes of the second image fuse.
+    ImagePtr dots(QKImageGenerateEmpty(301, 7, QK_PIXEL_BINARY, 300, 300));
+    for (int y = 0; y < 7; y += 2)
+        for (int x = 0; x < 301; x += 2)
+            QKImagePixelSet(dots.get(), x, y, 1);
+    std::mt19937 random(5);
+    ImagePtr mixed = MixedImage(random, 200, 30);
+    for (_qk_image* image : {dots.get(), mixed.get()})
+        for (bool diagonal : {true, false}) {
+            _qk_rect region;
+            QKRectAssign(&region, 3, 0, image->width, image->height);
+            ExpectNullAtEveryAllocationFailure(
+                [&] { return link_image_rows(image, region, 1, diagonal); }, QKCCLineFree);
+        }
+}
+
+TEST(CCExtractRows, RectanglesTheRunEncoderRefusesGiveNull) {
+    ImagePtr image(QKImageGenerateEmpty(40, 20, QK_PIXEL_BINARY, 300, 300));
+    QKImagePixelSet(image.get(), 5, 5, 1);
+    struct Case {
+        int left, top, right, bottom;
+    };
+    const Case cases[] = {{0, 0, 41, 20}, {0, 0, 40, 21}, {10, 0, 5, 20}, {0, 12, 40, 8}};
+    for (const Case& c : cases) {
+        _qk_rect rect;
+        QKRectAssign(&rect, c.left, c.top, c.right, c.bottom);
+        RegionPtr region(QKRunRegionGet(image.get(), &rect, 1, 0));
+        EXPECT_EQ(region, nullptr);
+        ListPtr list(link_image_rows(image.get(), rect, 1, true));
+        EXPECT_EQ(list, nullptr) << c.left << "," << c.top << "," << c.right << "," << c.bottom;
+    }
+}
+
+}  // namespace
