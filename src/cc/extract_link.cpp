@@ -9,10 +9,13 @@
 // with the smallest creation number. The same components, rectangles, pixel counts
 // and order come out; the open list is walked only by the closing sweeps.
 //
-// Each row is encoded straight into one growing array of runs and linked while it is
-// still in the cache. Run nodes are made at the end, walking the runs in raster order
-// and appending each to its final component, so every chain is in (row, start) order
-// without any merge of chains when components fuse.
+// Each row is read straight into one growing array of runs and linked while it is
+// still in the cache; no run region is built. Records and run nodes are made at the
+// end, when the final components are known, and the runs are then written into the
+// nodes in raster order, so every chain is in (row, start) order without any merge of
+// chains when components fuse.
+
+#include <cstring>
 
 #include "cc/cc_internal.h"
 #include "cc/extract_internal.h"
@@ -49,14 +52,21 @@ struct Component {
     unsigned run_count;
 };
 
-// A zero-filled array from the library's allocator that doubles when it fills up.
+// An array from the library's allocator that doubles when it fills up. The blocks it
+// outgrows are kept until the array goes: released in the middle of a pass, they
+// could make the allocator hand memory back to the system just before the run nodes
+// need it again. The blocks are not zero-filled.
 template <typename T>
 class GrowingArray {
   public:
     GrowingArray() = default;
     GrowingArray(const GrowingArray&) = delete;
     GrowingArray& operator=(const GrowingArray&) = delete;
-    ~GrowingArray() { qk_free(data_); }
+    ~GrowingArray() {
+        for (unsigned k = 0; k < retired_count_; ++k)
+            qk_free(retired_[k]);
+        qk_free(data_);
+    }
 
     // Room for `wanted` elements (at first `first`, then twice as many each time, never
     // more than `limit`, which is at least `wanted`); false when memory runs out.
@@ -65,20 +75,29 @@ class GrowingArray {
         std::size_t grown = capacity_ ? 2 * capacity_ : first;
         if (grown < wanted) grown = wanted;
         if (grown > limit) grown = limit;
+        // A new block without zero fill (a reallocation of nothing).
         void* block =
-            QKMemRealloc(qk_pool_id, data_, static_cast<unsigned long>(grown * sizeof(T)));
+            QKMemRealloc(qk_pool_id, nullptr, static_cast<unsigned long>(grown * sizeof(T)));
         if (!block) return false;
+        if (data_) {
+            std::memcpy(block, data_, capacity_ * sizeof(T));
+            retired_[retired_count_++] = data_;
+        }
         data_ = static_cast<T*>(block);
         capacity_ = grown;
         return true;
     }
 
     T* get() const { return data_; }
-    std::size_t capacity() const { return capacity_; }
 
   private:
+    // Each block at least doubles the one before, so a few dozen cover any size.
+    static constexpr unsigned kMostBlocks = 8 * sizeof(std::size_t);
+
     T* data_ = nullptr;
     std::size_t capacity_ = 0;
+    void* retired_[kMostBlocks] = {};
+    unsigned retired_count_ = 0;
 };
 
 struct LinkState {
