@@ -11,9 +11,9 @@
 //
 // Each row is read straight into one growing array of runs and linked while it is
 // still in the cache; no run region is built. Records and run nodes are made at the
-// end, when the final components are known, and the runs are then written into the
-// nodes in raster order, so every chain is in (row, start) order without any merge of
-// chains when components fuse.
+// end, when the final components are known, from the runs gathered by component in
+// raster order, so every chain is in (row, start) order without any merge of chains
+// when components fuse.
 
 #include <cstring>
 
@@ -134,8 +134,8 @@ struct LinkState {
             open_tail = c.open_prev;
     }
 
-    // A new open component holding the run [start, end) of `row`; kNone when memory
-    // runs out.
+    // A new open component holding the run [start, end) of `row` (its first run);
+    // kNone when memory runs out.
     unsigned open_new(unsigned short row, unsigned short start, unsigned short end) {
         if (!components.reserve(count + 1u, kComponentsGuess, component_limit)) return kNone;
         unsigned id = count++;
@@ -149,8 +149,8 @@ struct LinkState {
         c.right = end;
         c.top = row;
         c.bottom = static_cast<unsigned short>(row + 1);
-        c.pixel_count = 0;
-        c.run_count = 0;
+        c.pixel_count = static_cast<unsigned short>(end - start);
+        c.run_count = 1;
         if (open_tail != kNone)
             p[open_tail].open_next = id;
         else
@@ -202,23 +202,32 @@ struct LinkState {
     }
 };
 
-// Makes the list from the linked state. Every final component gets its record, in
-// result order, and after that its run nodes, one component after the other; then
-// the runs are written into the nodes in raster order, each component's runs into
-// its own nodes in turn, so that each chain is in (row, start) order. The allocator
-// thus hands out one stretch of records and one of nodes, each chain lying in memory
-// in the order it is walked and released, which it serves and takes back faster than
-// blocks of two sizes interleaved or chains scattered over the page.
-// `row_first[i]` is the index of the first run of region row i (row_first[rows] the
-// run count). Null (all released) when memory runs out.
+// A run gathered with the other runs of its final component.
+struct PlacedRun {
+    unsigned short start;
+    unsigned short end;
+    unsigned short row;
+};
+
+// Makes the list from the linked state. The runs are first gathered by final
+// component, each component's in raster order (which is chain order); then every
+// component gets its record, in result order, and after that the nodes of each
+// component in turn, each filled as it is made. The allocator thus hands out one
+// stretch of records and one of nodes, every chain lying in memory in the order it
+// is walked and released, which it serves and takes back faster than blocks of two
+// sizes interleaved or chains scattered over the page. `row_first[i]` is the index
+// of the first run of region row i (row_first[rows] the run count). Null (all
+// released) when memory runs out.
 _qk_cc_line* build_list(LinkState& state, const LabelledRun* runs, const unsigned* row_first,
                         unsigned short top, unsigned rows) {
     _qk_cc_line* list = QKCCLineNew(nullptr);
     if (!list) return nullptr;
     if (state.count == 0) return list;
-    QkScratch<unsigned> order(state.count);      // creation numbers in result order
-    QkScratch<_qk_cc_run*> cursor(state.count);  // by creation number: the next node to fill
-    if (!order.ok() || !cursor.ok()) {
+    const unsigned total = row_first[rows];
+    QkScratch<unsigned> order(state.count);       // creation numbers in result order
+    QkScratch<unsigned> next_place(state.count);  // by creation number: where its next run goes
+    GrowingArray<PlacedRun> placed;
+    if (!order.ok() || !next_place.ok() || !placed.reserve(total, total, total)) {
         QKCCLineFree(list);
         return nullptr;
     }
@@ -229,6 +238,23 @@ _qk_cc_line* build_list(LinkState& state, const LabelledRun* runs, const unsigne
         order[finals++] = id;
     for (unsigned id = state.closed_head; id != kNone; id = parts[id].closed_next)
         order[finals++] = id;
+    unsigned place = 0;
+    for (unsigned n = 0; n < finals; ++n) {
+        next_place[order[n]] = place;
+        place += parts[order[n]].run_count;
+    }
+    // Parents are older than their children, so one pass in creation order points
+    // every component straight at its root.
+    for (unsigned id = 0; id < state.count; ++id)
+        parts[id].parent = parts[parts[id].parent].parent;
+    PlacedRun* to = placed.get();
+    for (unsigned i = 0; i < rows; ++i) {
+        const unsigned short row = static_cast<unsigned short>(top + i);
+        for (unsigned index = row_first[i]; index < row_first[i + 1]; ++index) {
+            const LabelledRun& run = runs[index];
+            to[next_place[parts[run.label].parent]++] = PlacedRun{run.start, run.end, row};
+        }
+    }
     for (unsigned n = 0; n < finals; ++n) {
         _qk_cc* cc = qk_alloc<_qk_cc>();
         if (!cc) {
@@ -240,35 +266,23 @@ _qk_cc_line* build_list(LinkState& state, const LabelledRun* runs, const unsigne
         cc->pixel_count = c.pixel_count;
         cc_line_push_tail(list, cc);
     }
+    const PlacedRun* from = placed.get();
     _qk_cc* cc = list->head;
     for (unsigned n = 0; n < finals; ++n, cc = cc->next) {
         _qk_cc_run** link = &cc->first_run;
-        for (unsigned k = parts[order[n]].run_count; k > 0; --k) {
+        for (unsigned k = parts[order[n]].run_count; k > 0; --k, ++from) {
             _qk_cc_run* node = qk_alloc<_qk_cc_run>();
             if (!node) {
                 // The chains made so far are linked from their records.
                 QKCCLineFree(list);
                 return nullptr;
             }
+            node->start = from->start;
+            node->end = from->end;
+            node->row = from->row;
             *link = node;
             link = &node->next;
             cc->last_run = node;
-        }
-        cursor[order[n]] = cc->first_run;
-    }
-    // Parents are older than their children, so one pass in creation order points
-    // every component straight at its root.
-    for (unsigned id = 0; id < state.count; ++id)
-        parts[id].parent = parts[parts[id].parent].parent;
-    for (unsigned i = 0; i < rows; ++i) {
-        const unsigned short row = static_cast<unsigned short>(top + i);
-        for (unsigned index = row_first[i]; index < row_first[i + 1]; ++index) {
-            _qk_cc_run*& next = cursor[parts[runs[index].label].parent];
-            _qk_cc_run* node = next;
-            node->start = runs[index].start;
-            node->end = runs[index].end;
-            node->row = row;
-            next = node->next;
         }
     }
     return list;
@@ -330,12 +344,15 @@ _qk_cc_line* link_image_rows(_qk_image* image, const _qk_rect& region, unsigned 
             // Runs above touch [u, v) when a < v + slack and u < b + slack.
             while (first_touch < above_count && above[first_touch].end + slack <= u)
                 ++first_touch;
-            unsigned keeper = kNone;
-            for (unsigned m = first_touch; m < above_count && above[m].start < v + slack; ++m) {
-                unsigned owner = state.root(above[m].label);
-                if (keeper == kNone) {
-                    keeper = owner;
-                } else if (owner != keeper) {
+            unsigned m = first_touch;
+            unsigned keeper;
+            if (m < above_count && above[m].start < v + slack) {
+                // The first touching run's component, then any other one fused with
+                // it, the older one kept.
+                keeper = state.root(above[m].label);
+                for (++m; m < above_count && above[m].start < v + slack; ++m) {
+                    const unsigned owner = state.root(above[m].label);
+                    if (owner == keeper) continue;
                     if (owner < keeper) {
                         state.fuse(owner, keeper);
                         keeper = owner;
@@ -343,19 +360,16 @@ _qk_cc_line* link_image_rows(_qk_image* image, const _qk_rect& region, unsigned 
                         state.fuse(keeper, owner);
                     }
                 }
-            }
-            if (keeper == kNone) {
-                keeper = state.open_new(row, u, v);
-                if (keeper == kNone) return nullptr;
-            } else {
                 Component& c = state.parts()[keeper];
                 if (u < c.left) c.left = u;
                 if (v > c.right) c.right = v;
                 c.bottom = static_cast<unsigned short>(row + 1);
+                c.pixel_count = static_cast<unsigned short>(c.pixel_count + (v - u));
+                ++c.run_count;
+            } else {
+                keeper = state.open_new(row, u, v);
+                if (keeper == kNone) return nullptr;
             }
-            Component& c = state.parts()[keeper];
-            c.pixel_count = static_cast<unsigned short>(c.pixel_count + (v - u));
-            ++c.run_count;
             line[k] = LabelledRun{u, v, keeper};
         }
         above_first = total;
