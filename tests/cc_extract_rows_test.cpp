@@ -110,10 +110,12 @@ TEST(CCExtractRows, RunsAreThoseOfTheRunEncoderForEverySegment) {
                     RegionPtr region(QKRunRegionGet(image.get(), &rect, color, 0));
                     ASSERT_NE(region, nullptr);
                     for (int y = 0; y < height; ++y) {
-                        const unsigned count = extract_row_runs(
+                        unsigned short* end = out.data() + (right - left + 1);
+                        const unsigned short* first = extract_row_runs(
                             image->line_table[y], static_cast<unsigned short>(left),
-                            static_cast<unsigned short>(right), color != 0, out.data());
-                        ASSERT_EQ(RunsText(out.data(), count), LineText(region->lines[y]))
+                            static_cast<unsigned short>(right), color != 0, end);
+                        ASSERT_EQ(RunsText(first, static_cast<unsigned>(end - first) / 2),
+                                  LineText(region->lines[y]))
                             << "density " << density << ", row " << y << ", [" << left << ", "
                             << right << "), colour " << int(color);
                     }
@@ -149,11 +151,14 @@ TEST(CCExtractRows, OnlyTheBytesOfTheSegmentAreRead) {
                         ++x;
                     expected += " " + std::to_string(start) + "-" + std::to_string(x);
                 }
+                // Room for exactly right - left + 1 values, so that a write past them
+                // leaves the block too.
                 std::vector<unsigned short> out(right - left + 1);
-                const unsigned count =
+                unsigned short* end = out.data() + out.size();
+                const unsigned short* first =
                     extract_row_runs(row, static_cast<unsigned short>(left),
-                                     static_cast<unsigned short>(right), set_pixels, out.data());
-                EXPECT_EQ(RunsText(out.data(), count), expected)
+                                     static_cast<unsigned short>(right), set_pixels, end);
+                EXPECT_EQ(RunsText(first, static_cast<unsigned>(end - first) / 2), expected)
                     << "[" << left << ", " << right << "), set pixels " << set_pixels;
             }
         }

@@ -31,10 +31,11 @@ _qk_cc_line* link_image_rows(_qk_image* image, const _qk_rect& region, unsigned 
 
 // The runs of pixels of the colour (set pixels when `set_pixels`) in [left, right) of
 // one binary image row, as (start, end) pairs in increasing order: the runs of
-// QKRunRegionGet for that row segment. `out` has room for right - left + 1 values.
-// Returns the run count.
-unsigned short extract_row_runs(const unsigned char* row, unsigned short left,
-                                unsigned short right, bool set_pixels, unsigned short* out);
+// QKRunRegionGet for that row segment. They are written so that they end just before
+// `end`, which has room for right - left + 1 values before it; the result is the
+// first value written (the run count is (end - result) / 2).
+unsigned short* extract_row_runs(const unsigned char* row, unsigned short left,
+                                 unsigned short right, bool set_pixels, unsigned short* end);
 
 // One pass over the option's region at the option's sub-sampling factors (which it
 // normalises in place). On kDone `*list` is the new list, its `option` the record,

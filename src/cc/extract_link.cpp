@@ -312,6 +312,7 @@ _qk_cc_line* link_image_rows(_qk_image* image, const _qk_rect& region, unsigned 
         !runs.reserve(1, static_cast<std::size_t>(rows) * kRunsPerRowGuess, run_limit))
         return nullptr;
 
+    unsigned short* const bounds_end = boundaries.get() + boundaries.size();
     const bool set_pixels = color != 0;
     const unsigned slack = diagonal ? 1 : 0;
     std::size_t total = 0;        // runs so far
@@ -319,8 +320,9 @@ _qk_cc_line* link_image_rows(_qk_image* image, const _qk_rect& region, unsigned 
     unsigned sweep_mark = 0;
     for (unsigned i = 0; i < rows; ++i) {
         const unsigned short row = static_cast<unsigned short>(region.top + i);
-        const unsigned run_count = extract_row_runs(image->line_table[row], region.left,
-                                                    region.right, set_pixels, boundaries.get());
+        const unsigned short* bounds = extract_row_runs(image->line_table[row], region.left,
+                                                        region.right, set_pixels, bounds_end);
+        const unsigned run_count = static_cast<unsigned>(bounds_end - bounds) / 2;
         row_first[i] = static_cast<unsigned>(total);
         if (run_count == 0) {
             state.close_all();
@@ -336,7 +338,6 @@ _qk_cc_line* link_image_rows(_qk_image* image, const _qk_rect& region, unsigned 
         const LabelledRun* above = runs.get() + above_first;
         const unsigned above_count = static_cast<unsigned>(total - above_first);
         LabelledRun* line = runs.get() + total;
-        const unsigned short* bounds = boundaries.get();
         unsigned first_touch = 0;  // first run above that may touch the current run
         for (unsigned k = 0; k < run_count; ++k) {
             const unsigned short u = bounds[2 * k];

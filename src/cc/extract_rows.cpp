@@ -19,11 +19,11 @@ std::uint64_t load_word(const unsigned char* bytes) {
 
 }  // namespace
 
-unsigned short extract_row_runs(const unsigned char* row, unsigned short left, unsigned short right,
-                                bool set_pixels, unsigned short* out) {
+unsigned short* extract_row_runs(const unsigned char* row, unsigned short left,
+                                 unsigned short right, bool set_pixels, unsigned short* end) {
     const QkRowWords words(row, left, right);
     const unsigned int count = words.word_count();
-    if (count == 0) return 0;
+    if (count == 0) return end;
     const unsigned int base = QkRowWords::base(left);
     // The first word is masked to the segment, and the last one, read by the word
     // reader byte by byte, too; the words between are whole and read straight from
@@ -38,9 +38,7 @@ unsigned short extract_row_runs(const unsigned char* row, unsigned short left, u
     // their bits from the lowest (the rightmost pixel), each boundary stored one place
     // further down, so that a boundary costs one trailing-zero count and one clear of
     // the lowest bit, and the next does not wait for the count. The boundaries
-    // alternate start, end, start, end..., which is the layout of a run array; they
-    // are moved to the front of `out` at the end.
-    unsigned short* const end = out + (right - left) + 1;
+    // alternate start, end, start, end..., which is the layout of a run array.
     unsigned short* first = end;
     std::uint64_t current = last_word;
     // A run that reaches a word-aligned right edge has no pixel after it to end it.
@@ -59,7 +57,5 @@ unsigned short extract_row_runs(const unsigned char* row, unsigned short left, u
         }
         current = before;
     }
-    const unsigned int boundaries = static_cast<unsigned int>(end - first);
-    if (first != out) std::memmove(out, first, boundaries * sizeof(unsigned short));
-    return static_cast<unsigned short>(boundaries / 2);
+    return first;
 }
