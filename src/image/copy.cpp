@@ -14,15 +14,6 @@ constexpr long long kLeadingPad = 8;
 // Zero bytes kept after them, so that 64-bit reads past the last byte stay inside.
 constexpr long long kTrailingPad = 16;
 
-std::uint64_t load_be64(const unsigned char* bytes) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    word = __builtin_bswap64(word);
-#endif
-    return word;
-}
-
 void or_be64(unsigned char* bytes, std::uint64_t word) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     word = __builtin_bswap64(word);
@@ -87,7 +78,7 @@ void QKImageQKImageSet(_qk_image* target, int x, int y, _qk_image* source, _qk_r
         unsigned char* out = target->line_table[ty + i] + target_byte;
         for (long long j = 0; j < target_bytes; j += 8) {
             const unsigned char* in = row + first_read + j;
-            std::uint64_t word = load_be64(in) << bit;
+            std::uint64_t word = qk_load_be64(in) << bit;
             if (bit) word |= static_cast<std::uint64_t>(in[8]) >> (8 - bit);
             if (j == 0) word &= ~std::uint64_t{0} >> skip_head;
             const long long kept_bits = (target_bytes - 1 - j) * 8 + keep_tail;

@@ -3,6 +3,9 @@
 
 // Tables and constructors shared by the image operations and the run encoder.
 
+#include <cstdint>
+#include <cstring>
+
 #include "qktoolbox.h"
 
 // Bit of pixel x mod 8 within its byte: 128 >> (x mod 8); clearing uses the complement.
@@ -30,6 +33,27 @@ constexpr QkByteTables make_byte_tables() {
 }
 
 inline constexpr QkByteTables qk_byte_tables = make_byte_tables();
+
+// Eight bytes of a binary line as one word whose most significant bit is the leftmost
+// pixel, whatever the machine's byte order.
+inline std::uint64_t qk_load_be64(const unsigned char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return word;
+#else
+    return __builtin_bswap64(word);
+#endif
+}
+
+// Set bits of a word by halves, quarters and bytes: inline, where the compiler's
+// builtin becomes a library call on targets without a set-bit count instruction.
+inline unsigned int qk_set_bits_portable(std::uint64_t w) {
+    w = w - ((w >> 1) & 0x5555555555555555ull);
+    w = (w & 0x3333333333333333ull) + ((w >> 2) & 0x3333333333333333ull);
+    w = (w + (w >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<unsigned int>((w * 0x0101010101010101ull) >> 56);
+}
 
 // Bytes a line of `width` pixels takes for a pixel type, computed in 16 bits.
 unsigned short image_line_bytes(unsigned short width, unsigned char pixel_type);

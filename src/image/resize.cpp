@@ -125,24 +125,6 @@ Window column_window(const Cell& cell) {
     return window;
 }
 
-inline std::uint64_t load_window(const unsigned char* bytes) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    word = __builtin_bswap64(word);
-#endif
-    return word;
-}
-
-// Set bits of a word, inline (the portable builtin becomes a library call on targets
-// without a population-count instruction).
-inline int popcount64(std::uint64_t word) {
-    word = word - ((word >> 1) & 0x5555555555555555ull);
-    word = (word & 0x3333333333333333ull) + ((word >> 2) & 0x3333333333333333ull);
-    word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-    return static_cast<int>((word * 0x0101010101010101ull) >> 56);
-}
-
 inline int popcount8(unsigned value) {
     return qk_byte_tables.set_count[value & 0xFFu];
 }
@@ -168,7 +150,7 @@ int count_set(const unsigned char* line, int a, int b) {
     for (; i + 8 <= last_byte; i += 8) {
         std::uint64_t word;
         std::memcpy(&word, line + i, sizeof word);
-        count += popcount64(word);
+        count += static_cast<int>(qk_set_bits_portable(word));
     }
     for (; i < last_byte; ++i)
         count += popcount8(line[i]);
@@ -188,11 +170,11 @@ inline void set_pixel(unsigned char* line, int x) {
 inline void add_row(const unsigned char* row, const Cell& cell, const Window& window,
                     Tally& tally) {
     if (window.kind == kInWindow) {
-        const std::uint64_t bits = load_window(row + window.byte) & window.all;
+        const std::uint64_t bits = qk_load_be64(row + window.byte) & window.all;
         if (!bits) return;
         tally.first += (bits & window.first) ? 1 : 0;
         tally.last += (bits & window.last) ? 1 : 0;
-        tally.interior += popcount64(bits & window.interior);
+        tally.interior += static_cast<int>(qk_set_bits_portable(bits & window.interior));
     } else if (window.kind == kWide) {
         tally.first += pixel_set(row, cell.first) ? 1 : 0;
         tally.last += pixel_set(row, cell.last) ? 1 : 0;
@@ -261,7 +243,7 @@ void sample_any(_qk_image* image, _qk_image* result, const Grid& grid) {
             const Window& window = grid.windows[k];
             const bool any = window.kind == kWide
                                  ? count_set(grid.row, cell.first, cell.last) != 0
-                                 : (load_window(grid.row + window.byte) & window.all) != 0;
+                                 : (qk_load_be64(grid.row + window.byte) & window.all) != 0;
             if (any) set_pixel(out, grid.column_offset + k);
         }
     }

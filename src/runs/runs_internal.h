@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "image/image_internal.h"
 #include "qktoolbox.h"
 
 // Adds to out[y - top] the number of set pixels of row y within columns
@@ -96,22 +97,12 @@ class QkRowWords {
 
     std::uint64_t word(unsigned int k) const {
         if (k + 1 == count_) return last_;
-        std::uint64_t w;
-        std::memcpy(&w, bytes_ + 8 * k, 8);
-        w = to_big_endian(w);
+        const std::uint64_t w = qk_load_be64(bytes_ + 8 * k);
         return k == 0 ? w & first_mask_ : w;
     }
 
   private:
     static constexpr std::uint64_t kAll = ~std::uint64_t{0};
-
-    static std::uint64_t to_big_endian(std::uint64_t w) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-        return w;
-#else
-        return __builtin_bswap64(w);
-#endif
-    }
 
     const unsigned char* bytes_ = nullptr;
     unsigned int count_ = 0;
@@ -119,15 +110,6 @@ class QkRowWords {
     std::uint64_t last_mask_ = 0;
     std::uint64_t last_ = 0;
 };
-
-// Set bits of a word by halves, quarters and bytes, for processors without a
-// set-bit count instruction.
-inline unsigned int qk_set_bits_portable(std::uint64_t w) {
-    w = w - ((w >> 1) & 0x5555555555555555ull);
-    w = (w & 0x3333333333333333ull) + ((w >> 2) & 0x3333333333333333ull);
-    w = (w + (w >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-    return static_cast<unsigned int>((w * 0x0101010101010101ull) >> 56);
-}
 
 // True when `rect` is non-null, lies inside the image and its pixels, read one bit
 // each, lie within the bytes of a line (a colour line wider than 21845 pixels holds
