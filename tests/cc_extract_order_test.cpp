@@ -17,19 +17,9 @@
 #include "cc_extract_reference.h"
 #include "qktoolbox.h"
 #include "support/corpus.h"
-#include "support/image_handle.h"
+#include "support/handles.h"
 
 namespace {
-
-struct ListDeleter {
-    void operator()(_qk_cc_line* list) const { QKCCLineFree(list); }
-};
-using ListPtr = std::unique_ptr<_qk_cc_line, ListDeleter>;
-
-struct OptionDeleter {
-    void operator()(_qk_getcc_option* option) const { QKGetCCOptionFree(option); }
-};
-using OptionPtr = std::unique_ptr<_qk_getcc_option, OptionDeleter>;
 
 // Extracts with an option holding these settings and compares everything with the
 // procedure: the components, their chains, the list's summary and option, and what the
@@ -37,7 +27,7 @@ using OptionPtr = std::unique_ptr<_qk_getcc_option, OptionDeleter>;
 void Compare(_qk_image* image, _qk_rect region, int property, int x, int y, int small_limit = 0) {
     OptionPtr option(QKGetCCOptionCreate(image, &region, property, x, y));
     QKGetCCOptionRemoveSmallCCSet(option.get(), small_limit);
-    ListPtr list(QKCCLineGet(option.get()));
+    CCLinePtr list(QKCCLineGet(option.get()));
     EXPECT_EQ(
         cc_extract_reference::DiffFromExpected(
             list.get(), option.get(), region,

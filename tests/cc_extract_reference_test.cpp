@@ -15,19 +15,9 @@
 
 #include "qktoolbox.h"
 #include "support/corpus.h"
-#include "support/image_handle.h"
+#include "support/handles.h"
 
 namespace {
-
-struct ListDeleter {
-    void operator()(_qk_cc_line* list) const { QKCCLineFree(list); }
-};
-using ListPtr = std::unique_ptr<_qk_cc_line, ListDeleter>;
-
-struct OptionDeleter {
-    void operator()(_qk_getcc_option* option) const { QKGetCCOptionFree(option); }
-};
-using OptionPtr = std::unique_ptr<_qk_getcc_option, OptionDeleter>;
 
 using cc_extract_reference::Box;
 using cc_extract_reference::DiffFromLabelling;
@@ -83,7 +73,7 @@ TEST(CCExtractReference, RandomImagesOfSeveralDensities) {
                 _qk_rect rect;
                 QKRectAssign(&rect, region.left, region.top, region.right, region.bottom);
                 OptionPtr option(QKGetCCOptionCreate(image.get(), &rect, Property(setting), 1, 1));
-                ListPtr list(QKCCLineGet(option.get()));
+                CCLinePtr list(QKCCLineGet(option.get()));
                 Labelling ref = FloodFill(image.get(), clamped, setting.black, setting.diagonal);
                 EXPECT_EQ(DiffFromLabelling(list.get(), ref), "");
                 if (ref.size.empty()) {
@@ -113,7 +103,7 @@ TEST(CCExtractReference, SubsampledImagesMatchTheReferenceOnTheReducedImage) {
                              std::to_string(density));
                 OptionPtr option(
                     QKGetCCOptionCreate(image.get(), nullptr, Property(setting), f.x, f.y));
-                ListPtr list(QKCCLineGet(option.get()));
+                CCLinePtr list(QKCCLineGet(option.get()));
                 Box region{0, 0, width / f.x, height / f.y};
                 Labelling ref = FloodFill(reduced.get(), region, setting.black, setting.diagonal);
                 EXPECT_EQ(DiffFromLabelling(list.get(), ref, f.x, f.y), "");
@@ -133,7 +123,7 @@ void CheckCorpusPage(const CorpusPage& page, const std::vector<Setting>& setting
         SCOPED_TRACE(page.file + ", black " + std::to_string(setting.black) + ", diagonal " +
                      std::to_string(setting.diagonal));
         OptionPtr option(QKGetCCOptionCreate(image.get(), nullptr, Property(setting), 1, 1));
-        ListPtr list(QKCCLineGet(option.get()));
+        CCLinePtr list(QKCCLineGet(option.get()));
         ASSERT_NE(list, nullptr);
         // The image is as wide as the page's whole bytes; the padding counts as clear.
         Labelling ref = FloodFill(image.get(), {0, 0, image->width, image->height}, setting.black,
@@ -175,7 +165,7 @@ TEST(CCExtractReference, LargePageComponentCounts) {
         for (bool diagonal : {true, false}) {
             OptionPtr option(QKGetCCOptionCreate(image.get(), nullptr,
                                                  QK_GETCC_BLACK | (diagonal ? 0 : 0x10), 1, 1));
-            ListPtr list(QKCCLineGet(option.get()));
+            CCLinePtr list(QKCCLineGet(option.get()));
             long count = 0, pixels = 0;
             for (const _qk_cc* cc = list ? list->head : nullptr; cc; cc = cc->next) {
                 ++count;

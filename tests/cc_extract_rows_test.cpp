@@ -16,24 +16,9 @@
 #include "cc_extract_reference.h"
 #include "qktoolbox.h"
 #include "support/alloc_failure.h"
-#include "support/image_handle.h"
+#include "support/handles.h"
 
 namespace {
-
-struct RegionDeleter {
-    void operator()(_qk_run_region* region) const { QKRunRegionFree(region); }
-};
-using RegionPtr = std::unique_ptr<_qk_run_region, RegionDeleter>;
-
-struct ListDeleter {
-    void operator()(_qk_cc_line* list) const { QKCCLineFree(list); }
-};
-using ListPtr = std::unique_ptr<_qk_cc_line, ListDeleter>;
-
-struct OptionDeleter {
-    void operator()(_qk_getcc_option* option) const { QKGetCCOptionFree(option); }
-};
-using OptionPtr = std::unique_ptr<_qk_getcc_option, OptionDeleter>;
 
 ImagePtr NoiseImage(std::mt19937& random, int width, int height, double density) {
     ImagePtr image(QKImageGenerateEmpty(static_cast<unsigned short>(width),
@@ -177,7 +162,7 @@ TEST(CCExtractRows, RegionsAtEveryBitOffsetGiveTheComponentsOfTheProcedure) {
             for (int property : {QK_GETCC_BLACK, QK_GETCC_BLACK | QK_GETCC_FOUR_CONNECTED,
                                  QK_GETCC_WHITE, QK_GETCC_WHITE | QK_GETCC_FOUR_CONNECTED}) {
                 OptionPtr option(QKGetCCOptionCreate(image.get(), &region, property, 1, 1));
-                ListPtr list(QKCCLineGet(option.get()));
+                CCLinePtr list(QKCCLineGet(option.get()));
                 EXPECT_EQ(cc_extract_reference::DiffFromProcedure(
                               list.get(), cc_extract_reference::Extract(image.get(), region,
                                                                         property, 1, 1, 0)),
@@ -219,7 +204,7 @@ TEST(CCExtractRows, RectanglesTheRunEncoderRefusesGiveNull) {
         QKRectAssign(&rect, c.left, c.top, c.right, c.bottom);
         RegionPtr region(QKRunRegionGet(image.get(), &rect, 1, 0));
         EXPECT_EQ(region, nullptr);
-        ListPtr list(link_image_rows(image.get(), rect, 1, true));
+        CCLinePtr list(link_image_rows(image.get(), rect, 1, true));
         EXPECT_EQ(list, nullptr) << c.left << "," << c.top << "," << c.right << "," << c.bottom;
     }
 }

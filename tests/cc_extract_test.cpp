@@ -11,19 +11,9 @@
 
 #include "frame/frame_internal.h"
 #include "qktoolbox.h"
-#include "support/image_handle.h"
+#include "support/handles.h"
 
 namespace {
-
-struct ListDeleter {
-    void operator()(_qk_cc_line* list) const { QKCCLineFree(list); }
-};
-using ListPtr = std::unique_ptr<_qk_cc_line, ListDeleter>;
-
-struct OptionDeleter {
-    void operator()(_qk_getcc_option* option) const { QKGetCCOptionFree(option); }
-};
-using OptionPtr = std::unique_ptr<_qk_getcc_option, OptionDeleter>;
 
 _qk_rect Rect(int left, int top, int right, int bottom) {
     _qk_rect r;
@@ -94,9 +84,9 @@ std::string RectText(const _qk_rect& r) {
            "," + std::to_string(r.bottom);
 }
 
-ListPtr Extract(_qk_image* image, int property, _qk_rect* region = nullptr) {
+CCLinePtr Extract(_qk_image* image, int property, _qk_rect* region = nullptr) {
     OptionPtr option(QKGetCCOptionCreate(image, region, property, 1, 1));
-    ListPtr list(QKCCLineGet(option.get()));
+    CCLinePtr list(QKCCLineGet(option.get()));
     return list;
 }
 
@@ -110,7 +100,7 @@ TEST(CCExtract, DiagonalNeighbourJoinsOnlyWithEightConnectivity) {
         "###..",
         "...#.",
     });
-    ListPtr eight = Extract(image.get(), QK_GETCC_BLACK);
+    CCLinePtr eight = Extract(image.get(), QK_GETCC_BLACK);
     ASSERT_NE(eight, nullptr);
     ASSERT_EQ(Components(eight.get()).size(), 1u);
     EXPECT_EQ(eight->head->pixel_count, 10);
@@ -118,7 +108,7 @@ TEST(CCExtract, DiagonalNeighbourJoinsOnlyWithEightConnectivity) {
     EXPECT_EQ(Chain(eight->head),
               (std::vector<ChainRun>{{0, 0, 3}, {1, 0, 3}, {2, 0, 3}, {3, 3, 4}}));
 
-    ListPtr four = Extract(image.get(), QK_GETCC_BLACK | QK_GETCC_FOUR_CONNECTED);
+    CCLinePtr four = Extract(image.get(), QK_GETCC_BLACK | QK_GETCC_FOUR_CONNECTED);
     ASSERT_NE(four, nullptr);
     std::vector<const _qk_cc*> ccs = Components(four.get());
     ASSERT_EQ(ccs.size(), 2u);
@@ -147,7 +137,7 @@ TEST(CCExtract, UShapeHasOneChainInRowThenStartOrder) {
         "#...#",
         "#####",
     });
-    ListPtr list = Extract(image.get(), QK_GETCC_BLACK);
+    CCLinePtr list = Extract(image.get(), QK_GETCC_BLACK);
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(Components(list.get()).size(), 1u);
     const _qk_cc* cc = list->head;
@@ -170,7 +160,7 @@ TEST(CCExtract, VShapeFusesItsArmsIntoOneChain) {
         "..#.##.#..",
         "..######..",
     });
-    ListPtr list = Extract(image.get(), QK_GETCC_BLACK | QK_GETCC_FOUR_CONNECTED);
+    CCLinePtr list = Extract(image.get(), QK_GETCC_BLACK | QK_GETCC_FOUR_CONNECTED);
     ASSERT_NE(list, nullptr);
     std::vector<const _qk_cc*> ccs = Components(list.get());
     ASSERT_EQ(ccs.size(), 1u);
@@ -225,7 +215,7 @@ TEST(CCExtract, FusionKeepsThePlaceOfTheComponentCreatedFirst) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ImagePtr image = Picture(c.picture);
-        ListPtr list = Extract(image.get(), QK_GETCC_BLACK | QK_GETCC_FOUR_CONNECTED);
+        CCLinePtr list = Extract(image.get(), QK_GETCC_BLACK | QK_GETCC_FOUR_CONNECTED);
         EXPECT_EQ(Rects(list.get()), c.rects);
     }
 }
@@ -237,13 +227,13 @@ TEST(CCExtract, ShortComponentClosedBySweepComesAfterTallOpenOne) {
     // A (rows 0 to 2) is created before B (rows 0 to 30); the sweep at row 10 closes
     // A, B is open at the end: B, A.
     ImagePtr image = Boxes(20, 31, {Rect(0, 0, 3, 3), Rect(10, 0, 13, 31)});
-    ListPtr list = Extract(image.get(), QK_GETCC_BLACK);
+    CCLinePtr list = Extract(image.get(), QK_GETCC_BLACK);
     EXPECT_EQ(Rects(list.get()), (std::vector<std::string>{"10,0,13,31", "0,0,3,3"}));
 }
 
 TEST(CCExtract, ComponentsOpenAtTheEndKeepCreationOrder) {
     ImagePtr image = Boxes(30, 12, {Rect(20, 0, 22, 12), Rect(0, 1, 2, 12), Rect(10, 5, 12, 12)});
-    ListPtr list = Extract(image.get(), QK_GETCC_BLACK);
+    CCLinePtr list = Extract(image.get(), QK_GETCC_BLACK);
     EXPECT_EQ(Rects(list.get()),
               (std::vector<std::string>{"20,0,22,12", "0,1,2,12", "10,5,12,12"}));
 }
@@ -259,7 +249,7 @@ TEST(CCExtract, SweepsCloseInReverseOrderAndLaterClosedComeFirst) {
     ImagePtr image = Boxes(60, 35,
                            {Rect(0, 0, 2, 10), Rect(4, 0, 6, 5), Rect(8, 0, 10, 5),
                             Rect(12, 0, 14, 9), Rect(50, 0, 52, 35)});
-    ListPtr list = Extract(image.get(), QK_GETCC_BLACK);
+    CCLinePtr list = Extract(image.get(), QK_GETCC_BLACK);
     EXPECT_EQ(Rects(list.get()), (std::vector<std::string>{"50,0,52,35", "0,0,2,10", "12,0,14,9",
                                                            "8,0,10,5", "4,0,6,5"}));
 }
@@ -268,7 +258,7 @@ TEST(CCExtract, EmptyRowClosesTheOpenListAsOneBlockInItsOrder) {
     // P, Q: rows 0 to 2; row 3 empty closes both, keeping P before Q. R: rows 4 to 6,
     // open at the end.
     ImagePtr image = Boxes(20, 7, {Rect(0, 0, 2, 3), Rect(4, 0, 6, 3), Rect(8, 4, 10, 7)});
-    ListPtr list = Extract(image.get(), QK_GETCC_BLACK);
+    CCLinePtr list = Extract(image.get(), QK_GETCC_BLACK);
     EXPECT_EQ(Rects(list.get()), (std::vector<std::string>{"8,4,10,7", "0,0,2,3", "4,0,6,3"}));
 }
 
@@ -278,7 +268,7 @@ TEST(CCExtract, EmptyRowRestartsTheSweepCount) {
     // in front; sweeps at 10 and 20 would have closed H first and put G in front.
     ImagePtr image = Boxes(
         40, 30, {Rect(0, 0, 2, 5), Rect(30, 6, 32, 30), Rect(0, 6, 2, 14), Rect(10, 7, 12, 9)});
-    ListPtr list = Extract(image.get(), QK_GETCC_BLACK);
+    CCLinePtr list = Extract(image.get(), QK_GETCC_BLACK);
     EXPECT_EQ(Rects(list.get()),
               (std::vector<std::string>{"30,6,32,30", "10,7,12,9", "0,6,2,14", "0,0,2,5"}));
 }
@@ -292,7 +282,7 @@ TEST(CCExtract, ImageFormExtractsSetPixelsOfTheWholeImageWithoutOption) {
         "...",
         "..#",
     });
-    ListPtr list(QKCCLineGet(image.get()));
+    CCLinePtr list(QKCCLineGet(image.get()));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->option, nullptr);
     EXPECT_EQ(list->cc_count, 3);
@@ -317,7 +307,7 @@ TEST(CCExtract, ListCarriesRefreshedStatisticsAndItsOption) {
     // Components 4x6, 2x3 and a 1x1 dot far from both (not typical).
     ImagePtr image = Boxes(40, 10, {Rect(0, 0, 4, 6), Rect(10, 0, 12, 3), Rect(30, 8, 31, 9)});
     OptionPtr option(QKGetCCOptionCreate(image.get(), nullptr, QK_GETCC_BLACK, 1, 1));
-    ListPtr list(QKCCLineGet(option.get()));
+    CCLinePtr list(QKCCLineGet(option.get()));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->option, option.get());
     EXPECT_EQ(list->cc_count, 3);
@@ -354,7 +344,7 @@ TEST(CCExtract, PropertyChoosesThePixelValue) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.property);
-        ListPtr list = Extract(image.get(), c.property, &region);
+        CCLinePtr list = Extract(image.get(), c.property, &region);
         ASSERT_NE(list, nullptr);
         ASSERT_EQ(Components(list.get()).size(), 1u);
         EXPECT_EQ(RectText(list->head->rect), c.rect);
@@ -396,7 +386,7 @@ TEST(CCExtract, RemoveBorderComparesWithTheStoredRegion) {
     ImagePtr image = Boxes(
         20, 12, {Rect(2, 4, 4, 6), Rect(8, 2, 10, 4), Rect(12, 5, 14, 7), Rect(17, 8, 20, 9)});
     _qk_rect region = Rect(2, 2, 20, 10);
-    ListPtr list = Extract(image.get(), QK_GETCC_BLACK | QK_GETCC_REMOVE_BORDER, &region);
+    CCLinePtr list = Extract(image.get(), QK_GETCC_BLACK | QK_GETCC_REMOVE_BORDER, &region);
     EXPECT_EQ(Rects(list.get()), (std::vector<std::string>{"12,5,14,7"}));
     EXPECT_EQ(list->cc_count, 1);  // refreshed after the removal
 
@@ -432,7 +422,7 @@ TEST(CCExtract, RemoveSmallDropsComponentsUpToTheLimit) {
         OptionPtr option(QKGetCCOptionCreate(image.get(), nullptr,
                                              QK_GETCC_BLACK | QK_GETCC_REMOVE_SMALL, 1, 1));
         QKGetCCOptionRemoveSmallCCSet(option.get(), c.limit);
-        ListPtr list(QKCCLineGet(option.get()));
+        CCLinePtr list(QKCCLineGet(option.get()));
         ASSERT_NE(list, nullptr);
         std::vector<int> kept;
         for (const _qk_cc* cc : Components(list.get()))
@@ -447,7 +437,7 @@ TEST(CCExtract, RemoveSmallDropsComponentsUpToTheLimit) {
     // Without the bit the limit does nothing.
     OptionPtr ignored(QKGetCCOptionCreate(image.get(), nullptr, QK_GETCC_BLACK, 1, 1));
     QKGetCCOptionRemoveSmallCCSet(ignored.get(), 5);
-    ListPtr list(QKCCLineGet(ignored.get()));
+    CCLinePtr list(QKCCLineGet(ignored.get()));
     EXPECT_EQ(Components(list.get()).size(), 5u);
 }
 
@@ -466,7 +456,7 @@ TEST(CCExtract, FactorsAreNormalisedInTheOption) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + " x " + std::to_string(c.y));
         OptionPtr option(QKGetCCOptionCreate(image.get(), nullptr, QK_GETCC_BLACK, c.x, c.y));
-        ListPtr list(QKCCLineGet(option.get()));
+        CCLinePtr list(QKCCLineGet(option.get()));
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(option->x_factor, c.normal_x);
         EXPECT_EQ(option->y_factor, c.normal_y);
@@ -494,7 +484,7 @@ TEST(CCExtract, SubsampledComponentsHaveFullRectanglesAndReducedRuns) {
     // (2, 1) and (3, 1) and (3, 2); a speck sets cell (7, 7).
     ImagePtr image = Boxes(64, 32, {Rect(20, 5, 30, 6), Rect(29, 6, 30, 9), Rect(63, 31, 64, 32)});
     OptionPtr option(QKGetCCOptionCreate(image.get(), nullptr, QK_GETCC_BLACK, 8, 4));
-    ListPtr list(QKCCLineGet(option.get()));
+    CCLinePtr list(QKCCLineGet(option.get()));
     ASSERT_NE(list, nullptr);
     std::vector<const _qk_cc*> ccs = Components(list.get());
     ASSERT_EQ(ccs.size(), 2u);
@@ -514,7 +504,7 @@ TEST(CCExtract, SubsampledRegionIsReducedWithTheImage) {
     ImagePtr image = Boxes(64, 32, {Rect(8, 8, 9, 9), Rect(17, 9, 18, 10), Rect(40, 23, 41, 24)});
     _qk_rect region = Rect(16, 8, 48, 24);
     OptionPtr option(QKGetCCOptionCreate(image.get(), &region, QK_GETCC_BLACK, 8, 8));
-    ListPtr list(QKCCLineGet(option.get()));
+    CCLinePtr list(QKCCLineGet(option.get()));
     EXPECT_EQ(Rects(list.get()), (std::vector<std::string>{"16,8,24,16", "40,16,48,24"}));
     // A region inside one cell row keeps nothing after the reduction.
     region = Rect(16, 9, 48, 15);
@@ -553,7 +543,7 @@ TEST(CCExtract, TwoPassExtractsInsideEachCoarseComponentAndKeepsDuplicates) {
                             Rect(16, 39, 48, 40), Rect(21, 21, 22, 22)});
     OptionPtr option(
         QKGetCCOptionCreate(image.get(), nullptr, QK_GETCC_BLACK | QK_GETCC_COARSE_FIRST, 13, 8));
-    ListPtr list(QKCCLineGet(option.get()));
+    CCLinePtr list(QKCCLineGet(option.get()));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->option, nullptr);
     // Each fine pass: the stroke is open at its end, the dot closed by a sweep.
@@ -580,7 +570,7 @@ TEST(CCExtract, TwoPassAtFullResolutionFindsEachComponentAgain) {
     });
     OptionPtr option(
         QKGetCCOptionCreate(image.get(), nullptr, QK_GETCC_COARSE_FIRST | QK_GETCC_BLACK, 5, 1));
-    ListPtr list(QKCCLineGet(option.get()));
+    CCLinePtr list(QKCCLineGet(option.get()));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(Rects(list.get()), (std::vector<std::string>{"0,0,2,2", "4,1,6,3", "0,3,4,4"}));
     EXPECT_EQ(Chain(list->head->next), (std::vector<ChainRun>{{1, 4, 5}, {2, 5, 6}}));
@@ -606,7 +596,7 @@ TEST(CCExtract, TwoPassSummaryIsTheAppendedOneUntilARemovalRefreshesIt) {
         SCOPED_TRACE(c.removal);
         OptionPtr option(QKGetCCOptionCreate(
             image.get(), nullptr, QK_GETCC_BLACK | QK_GETCC_COARSE_FIRST | c.removal, 1, 1));
-        ListPtr list(QKCCLineGet(option.get()));
+        CCLinePtr list(QKCCLineGet(option.get()));
         ASSERT_NE(list, nullptr);
         // The small box is closed by the sweep at row 20, the large one open at the end.
         EXPECT_EQ(Rects(list.get()), (std::vector<std::string>{"50,2,80,32", "2,2,12,12"}));
@@ -625,7 +615,7 @@ TEST(CCExtract, TwoPassAppliesTheRemovalsToTheWholeResult) {
         QK_GETCC_BLACK | QK_GETCC_COARSE_FIRST | QK_GETCC_REMOVE_BORDER | QK_GETCC_REMOVE_SMALL, 1,
         1));
     QKGetCCOptionRemoveSmallCCSet(option.get(), 2);
-    ListPtr list(QKCCLineGet(option.get()));
+    CCLinePtr list(QKCCLineGet(option.get()));
     EXPECT_EQ(Rects(list.get()), (std::vector<std::string>{"20,5,25,9"}));
 }
 

@@ -5,14 +5,9 @@
 #include "qktoolbox.h"
 #include "support/alloc_failure.h"
 #include "support/cc_lists.h"
-#include "support/image_handle.h"
+#include "support/handles.h"
 
 namespace {
-
-struct OptionDeleter {
-    void operator()(_qk_getcc_option* option) const { QKGetCCOptionFree(option); }
-};
-using OptionPtr = std::unique_ptr<_qk_getcc_option, OptionDeleter>;
 
 TEST(CCOption, CreateWithoutRegionTakesTheWholeImage) {
     ImagePtr image(QKImageGenerateEmpty(100, 50, QK_PIXEL_BINARY, 300, 300));

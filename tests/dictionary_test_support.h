@@ -16,12 +16,8 @@
 #include <vector>
 
 #include "qktoolbox.h"
+#include "support/handles.h"
 #include "support/temp_dir.h"
-
-struct DictDeleter {
-    void operator()(_qk_dict* dict) const { QKDictionaryFree(dict); }
-};
-using DictPtr = std::unique_ptr<_qk_dict, DictDeleter>;
 
 using Bytes = std::vector<unsigned char>;
 

@@ -15,12 +15,8 @@
 #include <vector>
 
 #include "qktoolbox.h"
+#include "support/handles.h"
 #include "support/temp_dir.h"
-
-struct FileDeleter {
-    void operator()(_qk_file* file) const { QKFileDestroy(file); }
-};
-using FilePtr = std::unique_ptr<_qk_file, FileDeleter>;
 
 // The library takes char* paths and texts; these give writable copies.
 inline std::vector<char> Chars(const std::string& text) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "qktoolbox.h"
-#include "support/image_handle.h"
+#include "support/handles.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "qktoolbox.h"
 #include "support/alloc_failure.h"
-#include "support/image_handle.h"
+#include "support/handles.h"
 
 namespace {
 

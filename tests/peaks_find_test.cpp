@@ -10,20 +10,12 @@
 #include "peaks_reference.h"
 #include "qktoolbox.h"
 #include "support/alloc_failure.h"
+#include "support/handles.h"
 
 namespace {
 
 namespace ref = peaks_reference;
 using ref::Signal;
-
-struct ArrayDeleter {
-    void operator()(_qk_peak_array* array) const { QKPeakArrayFree(array); }
-};
-using ArrayPtr = std::unique_ptr<_qk_peak_array, ArrayDeleter>;
-struct PeakDeleter {
-    void operator()(_qk_peak* peak) const { QKPeakFree(peak); }
-};
-using PeakPtr = std::unique_ptr<_qk_peak, PeakDeleter>;
 
 // An extremum as the examples state it: its run, value and both neighbours.
 struct Expected {
@@ -161,7 +153,8 @@ TEST(PeaksArrayFind, ExamplesGiveTheirExtremaAndNeighbours) {
         SCOPED_TRACE(Describe(c.signal) + " range " + std::to_string(c.from) + ".." +
                      std::to_string(c.to) + " options " + std::to_string(c.options));
         Signal signal = c.signal;
-        ArrayPtr array(QKPeakArrayFind(signal.data(), ref::size(signal), c.from, c.to, c.options));
+        PeakArrayPtr array(
+            QKPeakArrayFind(signal.data(), ref::size(signal), c.from, c.to, c.options));
         ASSERT_NE(array, nullptr);
         ASSERT_EQ(QKPeakArrayGetPeakNumber(array.get()), static_cast<int>(c.extrema.size()));
         for (size_t i = 0; i < c.extrema.size(); ++i)
@@ -175,11 +168,11 @@ TEST(PeaksArrayFind, NoKindOrNoSignal) {
     EXPECT_EQ(QKPeakArrayFind(signal.data(), 3, 0, 3, 0), nullptr);
     EXPECT_EQ(QKPeakArrayFind(signal.data(), 3, 0, 3, 0x9000), nullptr);
     for (int length : {0, -4}) {
-        ArrayPtr array(QKPeakArrayFind(signal.data(), length, 0, 3, 0x8400));
+        PeakArrayPtr array(QKPeakArrayFind(signal.data(), length, 0, 3, 0x8400));
         ASSERT_NE(array, nullptr);
         EXPECT_EQ(array->peak_count, 0);
     }
-    ArrayPtr none(QKPeakArrayFind(nullptr, 3, 0, 3, 0x8400));
+    PeakArrayPtr none(QKPeakArrayFind(nullptr, 3, 0, 3, 0x8400));
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(none->peak_count, 0);
 }
@@ -196,7 +189,7 @@ TEST(PeaksArrayFind, MatchesTheDefinitionOnRandomSignals) {
                 for (int from = -2; from <= n + 1; ++from) {
                     for (int to = from - 1; to <= n + 2; ++to) {
                         const auto expected = ref::array_find(signal, from, to, options);
-                        ArrayPtr array(QKPeakArrayFind(signal.data(), n, from, to, options));
+                        PeakArrayPtr array(QKPeakArrayFind(signal.data(), n, from, to, options));
                         SCOPED_TRACE(Describe(signal) + " range " + std::to_string(from) + ".." +
                                      std::to_string(to) + " options " + std::to_string(options));
                         if (!expected) {
@@ -234,7 +227,7 @@ TEST(PeaksArrayFind, MatchesTheDefinitionOnLongSignals) {
             const int from = round % 3 ? 0 : pick(rng) % n;
             const int to = round % 3 ? n : from + pick(rng) % (n - from + 1);
             const auto expected = ref::array_find(signal, from, to, options);
-            ArrayPtr array(QKPeakArrayFind(signal.data(), n, from, to, options));
+            PeakArrayPtr array(QKPeakArrayFind(signal.data(), n, from, to, options));
             SCOPED_TRACE(Describe(signal) + " options " + std::to_string(options));
             ASSERT_NE(array, nullptr);
             ASSERT_EQ(array->peak_count, expected->size());
@@ -249,7 +242,8 @@ TEST(PeaksArrayFind, MoreExtremaThanAnArrayHoldsKeepsTheFirst) {
     Signal signal(140000);
     for (size_t i = 0; i < signal.size(); ++i)
         signal[i] = i % 2 ? 3 : 1;
-    ArrayPtr array(QKPeakArrayFind(signal.data(), ref::size(signal), 0, ref::size(signal), 0x8400));
+    PeakArrayPtr array(
+        QKPeakArrayFind(signal.data(), ref::size(signal), 0, ref::size(signal), 0x8400));
     ASSERT_NE(array, nullptr);
     ASSERT_EQ(array->peak_count, 65535);
     for (int i = 0; i < 65535; ++i) {
@@ -257,7 +251,7 @@ TEST(PeaksArrayFind, MoreExtremaThanAnArrayHoldsKeepsTheFirst) {
         ASSERT_EQ(array->peaks[i].right_first_index, 2 * i + 1);
     }
     // Exactly 65535 are all kept.
-    ArrayPtr exact(QKPeakArrayFind(signal.data(), ref::size(signal), 0, 2 * 65535, 0x8400));
+    PeakArrayPtr exact(QKPeakArrayFind(signal.data(), ref::size(signal), 0, 2 * 65535, 0x8400));
     ASSERT_NE(exact, nullptr);
     EXPECT_EQ(exact->peak_count, 65535);
     EXPECT_EQ(exact->peaks[65534].last_index, 2 * 65534);

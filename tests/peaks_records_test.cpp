@@ -9,13 +9,9 @@
 
 #include "qktoolbox.h"
 #include "support/alloc_failure.h"
+#include "support/handles.h"
 
 namespace {
-
-struct ArrayDeleter {
-    void operator()(_qk_peak_array* array) const { QKPeakArrayFree(array); }
-};
-using ArrayPtr = std::unique_ptr<_qk_peak_array, ArrayDeleter>;
 
 // Every field, kind included; the padding after `kind` is not part of a record.
 bool SameFields(const _qk_peak& a, const _qk_peak& b) {
@@ -59,7 +55,7 @@ TEST(PeaksRecords, FieldsLieInTheirDocumentedOrder) {
 
 TEST(PeaksRecords, FreshRecordsHoldMinusOneForTheirRun) {
     for (unsigned short count : {0, 1, 7, 300}) {
-        ArrayPtr array(QKPeakArrayAlloc(count));
+        PeakArrayPtr array(QKPeakArrayAlloc(count));
         ASSERT_NE(array, nullptr);
         EXPECT_EQ(array->peak_count, count);
         EXPECT_EQ(QKPeakArrayGetPeakNumber(array.get()), count);
@@ -100,7 +96,7 @@ TEST(PeaksRecords, AttributeNumbersNameTheirFields) {
     EXPECT_EQ(QK_PEAK_LEFT_FIRST_INDEX, 4);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.attribute);
-        ArrayPtr array(QKPeakArrayAlloc(3));
+        PeakArrayPtr array(QKPeakArrayAlloc(3));
         ASSERT_NE(array, nullptr);
         const _qk_peak before = array->peaks[1];
         QKPeakArraySetPeakAttribute(array.get(), 1, 4000 + c.attribute, c.attribute);
@@ -117,7 +113,7 @@ TEST(PeaksRecords, AttributeNumbersNameTheirFields) {
 }
 
 TEST(PeaksRecords, UnknownAttributesAndIndicesReadZeroAndWriteNothing) {
-    ArrayPtr array(QKPeakArrayAlloc(2));
+    PeakArrayPtr array(QKPeakArrayAlloc(2));
     ASSERT_NE(array, nullptr);
     for (int i = 0; i < 2; ++i)
         for (int attribute = 1; attribute <= 9; ++attribute)
@@ -149,8 +145,8 @@ TEST(PeaksRecords, UnknownAttributesAndIndicesReadZeroAndWriteNothing) {
 }
 
 TEST(PeaksRecords, AssignCopiesTheWholeRecord) {
-    ArrayPtr source(QKPeakArrayAlloc(2));
-    ArrayPtr target(QKPeakArrayAlloc(3));
+    PeakArrayPtr source(QKPeakArrayAlloc(2));
+    PeakArrayPtr target(QKPeakArrayAlloc(3));
     ASSERT_NE(source, nullptr);
     ASSERT_NE(target, nullptr);
     _qk_peak& from = source->peaks[1];
@@ -169,7 +165,7 @@ TEST(PeaksRecords, AssignCopiesTheWholeRecord) {
 
 // Records are told apart by their first_index; the values are sorted on.
 std::vector<int> SortedOrder(const std::vector<int>& values) {
-    ArrayPtr array(QKPeakArrayAlloc(static_cast<unsigned short>(values.size())));
+    PeakArrayPtr array(QKPeakArrayAlloc(static_cast<unsigned short>(values.size())));
     for (size_t i = 0; i < values.size(); ++i) {
         array->peaks[i].value = values[i];
         array->peaks[i].first_index = static_cast<int>(i) + 1;

@@ -10,11 +10,6 @@
 
 namespace {
 
-struct RegionDeleter {
-    void operator()(_qk_run_region* region) const { QKRunRegionFree(region); }
-};
-using RegionPtr = std::unique_ptr<_qk_run_region, RegionDeleter>;
-
 constexpr unsigned short kLeft = 3;  // absolute position of a shape's first column
 constexpr unsigned short kHeight = 40;
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "qktoolbox.h"
-#include "support/image_handle.h"
+#include "support/handles.h"
 
 using RunList = std::vector<std::pair<int, int>>;
 

@@ -15,11 +15,6 @@
 
 namespace {
 
-struct RegionDeleter {
-    void operator()(_qk_run_region* region) const { QKRunRegionFree(region); }
-};
-using RegionPtr = std::unique_ptr<_qk_run_region, RegionDeleter>;
-
 RegionPtr Encode(_qk_image* image, _qk_rect rect, unsigned char color, unsigned short direction) {
     return RegionPtr(QKRunRegionGet(image, &rect, color, direction));
 }

@@ -13,16 +13,7 @@
 
 #include "frame/frame_internal.h"
 #include "qktoolbox.h"
-
-struct CCLineDeleter {
-    void operator()(_qk_cc_line* list) const { QKCCLineFree(list); }
-};
-using CCLinePtr = std::unique_ptr<_qk_cc_line, CCLineDeleter>;
-
-struct CCDeleter {
-    void operator()(_qk_cc* cc) const { QKCCFree(cc); }
-};
-using CCPtr = std::unique_ptr<_qk_cc, CCDeleter>;
+#include "support/handles.h"
 
 // A free component with the given rectangle, matching height and width, and a pixel
 // count; no pixel data. Released by QKCCFree (or by the list it goes into).
