@@ -33,16 +33,6 @@ _qk_run_region* MakeRegion(const _qk_rect& rect, unsigned short direction) {
     return region;
 }
 
-void AppendRun(_qk_cc* cc, unsigned short start, unsigned short end, unsigned short row) {
-    _qk_cc_run* run = qk_alloc<_qk_cc_run>();
-    *run = _qk_cc_run{start, end, row, nullptr};
-    if (cc->last_run)
-        cc->last_run->next = run;
-    else
-        cc->first_run = run;
-    cc->last_run = run;
-}
-
 // A component with a three-run chain and, as asked, its two regions.
 _qk_cc* MakeFullCC(bool with_row_region, bool with_column_region) {
     _qk_cc* cc = MakeCC(10, 20, 14, 23, 7);

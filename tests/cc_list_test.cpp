@@ -31,15 +31,8 @@ _qk_cc* MakeCCWithPixels(unsigned short left, unsigned short top) {
         }
         (i ? cc->column_region : cc->row_region) = region;
     }
-    for (unsigned short row = top; row < top + 2; ++row) {
-        _qk_cc_run* run = qk_alloc<_qk_cc_run>();
-        *run = _qk_cc_run{left, static_cast<unsigned short>(left + 2), row, nullptr};
-        if (cc->last_run)
-            cc->last_run->next = run;
-        else
-            cc->first_run = run;
-        cc->last_run = run;
-    }
+    for (unsigned short row = top; row < top + 2; ++row)
+        AppendRun(cc, left, static_cast<unsigned short>(left + 2), row);
     return cc;
 }
 

@@ -27,6 +27,18 @@ inline _qk_cc* MakeCC(unsigned short left, unsigned short top, unsigned short ri
     return cc;
 }
 
+// Appends a run node to the end of the component's chain (rectangle and counts are
+// not touched).
+inline void AppendRun(_qk_cc* cc, unsigned short start, unsigned short end, unsigned short row) {
+    _qk_cc_run* run = qk_alloc<_qk_cc_run>();
+    *run = _qk_cc_run{start, end, row, nullptr};
+    if (cc->last_run)
+        cc->last_run->next = run;
+    else
+        cc->first_run = run;
+    cc->last_run = run;
+}
+
 // A list holding `ccs` in this order, linked directly (summary fields untouched,
 // so cc_count stays 0 unless the caller refreshes).
 inline _qk_cc_line* LinkList(const std::vector<_qk_cc*>& ccs) {
