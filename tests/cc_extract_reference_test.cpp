@@ -16,6 +16,7 @@
 #include "qktoolbox.h"
 #include "support/corpus.h"
 #include "support/handles.h"
+#include "support/random_image.h"
 
 namespace {
 
@@ -23,17 +24,6 @@ using cc_extract_reference::Box;
 using cc_extract_reference::DiffFromLabelling;
 using cc_extract_reference::FloodFill;
 using cc_extract_reference::Labelling;
-
-ImagePtr RandomImage(std::mt19937& random, int width, int height, double density) {
-    ImagePtr image(QKImageGenerateEmpty(static_cast<unsigned short>(width),
-                                        static_cast<unsigned short>(height), QK_PIXEL_BINARY, 300,
-                                        300));
-    std::bernoulli_distribution set(density);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if (set(random)) QKImagePixelSet(image.get(), x, y, 1);
-    return image;
-}
 
 struct Setting {
     bool black;
@@ -52,7 +42,7 @@ TEST(CCExtractReference, RandomImagesOfSeveralDensities) {
         for (int trial = 0; trial < 6; ++trial) {
             const int width = std::uniform_int_distribution<int>(1, 140)(random);
             const int height = std::uniform_int_distribution<int>(1, 90)(random);
-            ImagePtr image = RandomImage(random, width, height, density);
+            ImagePtr image = RandomBinaryImage(random, width, height, density);
             // The whole image, or a random region that may reach beyond it.
             Box region{0, 0, width, height};
             if (trial % 2) {
@@ -94,7 +84,7 @@ TEST(CCExtractReference, SubsampledImagesMatchTheReferenceOnTheReducedImage) {
         for (double density : {0.002, 0.01, 0.05}) {
             const int width = std::uniform_int_distribution<int>(f.x, 400)(random);
             const int height = std::uniform_int_distribution<int>(f.y, 300)(random);
-            ImagePtr image = RandomImage(random, width, height, density);
+            ImagePtr image = RandomBinaryImage(random, width, height, density);
             ImagePtr reduced(QKImageResize(image.get(), static_cast<unsigned short>(width / f.x),
                                            static_cast<unsigned short>(height / f.y), 0.0f, 0, 1));
             ASSERT_NE(reduced, nullptr);

@@ -17,24 +17,14 @@
 #include "qktoolbox.h"
 #include "support/alloc_failure.h"
 #include "support/handles.h"
+#include "support/random_image.h"
 
 namespace {
-
-ImagePtr NoiseImage(std::mt19937& random, int width, int height, double density) {
-    ImagePtr image(QKImageGenerateEmpty(static_cast<unsigned short>(width),
-                                        static_cast<unsigned short>(height), QK_PIXEL_BINARY, 300,
-                                        300));
-    std::bernoulli_distribution set(density);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if (set(random)) QKImagePixelSet(image.get(), x, y, 1);
-    return image;
-}
 
 // Noise, and strokes: horizontal bars of random lengths and vertical bars, so that
 // long runs cross the word boundaries of the rows and components span many rows.
 ImagePtr MixedImage(std::mt19937& random, int width, int height) {
-    ImagePtr image = NoiseImage(random, width, height, 0.04);
+    ImagePtr image = RandomBinaryImage(random, width, height, 0.04);
     std::uniform_int_distribution<int> any_x(0, width - 1), any_y(0, height - 1);
     std::uniform_int_distribution<int> length(1, 150);
     for (int n = 0; n < 30; ++n) {
@@ -85,7 +75,7 @@ TEST(CCExtractRows, RunsAreThoseOfTheRunEncoderForEverySegment) {
     std::mt19937 random(8128);
     const int width = 300, height = 6;
     for (double density : {0.0, 0.03, 0.5, 0.97, 1.0}) {
-        ImagePtr image = NoiseImage(random, width, height, density);
+        ImagePtr image = RandomBinaryImage(random, width, height, density);
         std::vector<unsigned short> out(width + 1);
         for (int left = 0; left <= 72; ++left)
             for (int right : RightEdges(left, width))

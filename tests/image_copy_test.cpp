@@ -8,6 +8,7 @@
 #include "qktoolbox.h"
 #include "support/alloc_failure.h"
 #include "support/handles.h"
+#include "support/random_image.h"
 
 namespace {
 
@@ -19,14 +20,7 @@ _qk_rect Rect(int left, int top, int right, int bottom) {
 
 // Random bytes everywhere, the padding bits after the last pixel of a line included.
 ImagePtr RandomImage(int width, int height, double density, std::mt19937& rng) {
-    ImagePtr image(QKImageGenerateEmpty(static_cast<unsigned short>(width),
-                                        static_cast<unsigned short>(height), QK_PIXEL_BINARY, 0,
-                                        0));
-    std::bernoulli_distribution set(density);
-    for (int y = 0; y < height; ++y)
-        for (int b = 0; b < image->line_bytes * 8; ++b)
-            if (set(rng)) image->line_table[y][b / 8] |= 0x80 >> (b % 8);
-    return image;
+    return RandomBinaryImage(rng, width, height, density, Padding::kLikePixels);
 }
 
 std::vector<unsigned char> Bytes(const _qk_image* image) {

@@ -9,22 +9,14 @@
 #include "qktoolbox.h"
 #include "support/alloc_failure.h"
 #include "support/handles.h"
+#include "support/random_image.h"
 
 namespace {
 
 // A binary image whose pixels are set with probability `density`; the padding bits
 // after the last pixel of each line are set too, so that reading them would show.
 ImagePtr RandomImage(int width, int height, double density, std::mt19937& rng) {
-    ImagePtr image(QKImageGenerateEmpty(static_cast<unsigned short>(width),
-                                        static_cast<unsigned short>(height), QK_PIXEL_BINARY, 300,
-                                        300));
-    std::bernoulli_distribution set(density);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x)
-            QKImagePixelSet(image.get(), x, y, set(rng) ? 1 : 0);
-        if (width % 8) image->line_table[y][image->line_bytes - 1] |= 0xFF >> (width % 8);
-    }
-    return image;
+    return RandomBinaryImage(rng, width, height, density, Padding::kSet);
 }
 
 // The resize rule written out cell by cell and pixel by pixel, as the library defines

@@ -13,6 +13,7 @@
 
 #include "qktoolbox.h"
 #include "support/handles.h"
+#include "support/random_image.h"
 
 using RunList = std::vector<std::pair<int, int>>;
 
@@ -137,17 +138,7 @@ inline void ExpectRegionMatches(const _qk_run_region* region, const _qk_rect& r,
 // past the width are random too, so code that reads them shows up.
 inline ImagePtr RandomImage(unsigned short width, unsigned short height, double density,
                             std::mt19937& rng) {
-    ImagePtr image(QKImageGenerateEmpty(width, height, QK_PIXEL_BINARY, 300, 300));
-    std::bernoulli_distribution pixel(density);
-    std::uniform_int_distribution<int> byte(0, 255);
-    for (int y = 0; y < height; ++y) {
-        unsigned char* row = QKImageLineNGet(image.get(), static_cast<unsigned short>(y));
-        for (int b = 0; b < QKImageLineBytesGet(image.get()); ++b)
-            row[b] = static_cast<unsigned char>(byte(rng));
-        for (int x = 0; x < width; ++x)
-            QKImagePixelSet(image.get(), x, y, pixel(rng) ? 1 : 0);
-    }
-    return image;
+    return RandomBinaryImage(rng, width, height, density, Padding::kRandom);
 }
 
 // A random rectangle inside a width x height image (possibly empty).
