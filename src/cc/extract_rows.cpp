@@ -2,22 +2,8 @@
 // links each row as soon as it is read instead of building a whole run region first.
 
 #include "cc/extract_internal.h"
+#include "image/image_internal.h"
 #include "runs/runs_internal.h"
-
-namespace {
-
-// Eight bytes as a word whose most significant bit is the leftmost pixel.
-std::uint64_t load_word(const unsigned char* bytes) {
-    std::uint64_t w;
-    std::memcpy(&w, bytes, 8);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    return w;
-#else
-    return __builtin_bswap64(w);
-#endif
-}
-
-}  // namespace
 
 unsigned short* extract_row_runs(const unsigned char* row, unsigned short left,
                                  unsigned short right, bool set_pixels, unsigned short* end) {
@@ -46,7 +32,7 @@ unsigned short* extract_row_runs(const unsigned char* row, unsigned short left,
     for (unsigned int k = count; k-- > 0;) {
         std::uint64_t before = 0;  // the word to the left
         if (k > 1)
-            before = load_word(bytes + 8 * (k - 1)) ^ flip;
+            before = qk_load_be64(bytes + 8 * (k - 1)) ^ flip;
         else if (k == 1)
             before = first_word;
         std::uint64_t changes = current ^ ((current >> 1) | (before << 63));
