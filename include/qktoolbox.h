@@ -613,8 +613,6 @@ QK_API unsigned char QKFramePointIsPeak(_qk_run_region* region, unsigned short p
 QK_API void QKFrameTopContourGet(_qk_run_region* region, int* values);
 QK_API void QKFrameBtmContourGet(_qk_run_region* region, int* values);
 
-/* @@RUNS@@ */
-
 /* ======================================================================== */
 /* Connected components: records, options, extraction and list editing.     */
 /* ======================================================================== */
@@ -822,8 +820,6 @@ QK_API _qk_cc_line* QKCCLineGet(_qk_getcc_option* option);
  * image without set pixels, or memory exhaustion. Free with QKCCLineFree. */
 QK_API _qk_cc_line* QKCCLineGet(_qk_image* image);
 
-/* @@CC@@ */
-
 /* ======================================================================== */
 /* Signals and peaks: peak records and arrays, detection, signal scans.     */
 /* ======================================================================== */
@@ -995,8 +991,6 @@ QK_API int QKSignalLessThanValue(int* signal, int mode, int from, int to, int li
 QK_API void QKSignalMinMaxValue(int* signal, int from, int to, int* max_value, int* max_index,
                                 int* min_value, int* min_index);
 
-/* @@PEAKS@@ */
-
 /* ======================================================================== */
 /* Dictionary: words over a fixed alphabet of 16-bit characters.            */
 /* ======================================================================== */
@@ -1073,8 +1067,6 @@ QK_API int QKDictionarySave(_qk_dict* dict, const char* path);
  * path is null, the file cannot be opened, its node size is not 8n + 24 for its
  * alphabet size n, or memory is exhausted (nothing is kept). */
 QK_API _qk_dict* QKDictionaryLoad(const char* path);
-
-/* @@DICTIONARY@@ */
 
 /* ======================================================================== */
 /* Files: memory and stream files with line reading, load and save.         */
@@ -1194,7 +1186,5 @@ QK_API unsigned char QKFileSave(unsigned char* bytes, int byte_count, char* path
  * null text writes nothing. 1 on success, 0 when the file cannot be opened, the write
  * fails or the path is null. */
 QK_API unsigned char QKFileSave(char* text, char* path, unsigned char append);
-
-/* @@FILE@@ */
 
 #endif /* QKTOOLBOX_H */
