@@ -992,6 +992,81 @@ QK_API void QKSignalMinMaxValue(int* signal, int from, int to, int* max_value, i
                                 int* min_value, int* min_index);
 
 /* ======================================================================== */
+/* Containers: the pointer array.                                           */
+/* ======================================================================== */
+
+/* A fixed-capacity array of caller pointers. It never grows by itself: the capacity is
+ * set at creation and changed only by QKArraySetSize. The element count callers see is
+ * max_valid_index + 1: it follows the last write, not the number of non-null slots. The
+ * array owns its slot block; elements and info are passed to the release functions, when
+ * set, by QKArrayDestroy (their results are ignored). */
+struct _qk_array {
+    int size;            /* capacity: number of slots in items */
+    int max_valid_index; /* slot of the last set or append; -1 when none */
+    void** items;        /* the slots, null when created */
+    void* info;          /* one caller pointer for the array as a whole */
+    unsigned char (*element_free_function)(void*); /* releases one element; may be null */
+    unsigned char (*info_free_function)(void*);    /* releases info; may be null */
+};
+
+/* A new array of `size` null slots and max_valid_index -1. When the slots cannot be had
+ * (memory exhaustion, or a negative size) the array has capacity 0. Null only when the
+ * record itself cannot be allocated. Release with QKArrayDestroy. */
+QK_API _qk_array* QKArrayInit(int size);
+
+/* Calls the element release function, when set, on every non-null slot of all `size`
+ * slots in index order, then the info release function, when set, on a non-null info;
+ * then releases the slots and the record. A null array does nothing. */
+QK_API void QKArrayDestroy(_qk_array* array);
+
+/* Installs the function QKArrayDestroy passes each element to (null: none). A null
+ * array is ignored. */
+QK_API void QKArraySetElementFreeFunction(_qk_array* array,
+                                          unsigned char (*free_function)(void*));
+
+/* Installs the function QKArrayDestroy passes the info to (null: none). A null array is
+ * ignored. */
+QK_API void QKArraySetInfoFreeFunction(_qk_array* array, unsigned char (*free_function)(void*));
+
+/* max_valid_index + 1, which may exceed the capacity after a shrinking QKArraySetSize
+ * with keep; 0 for a null array. */
+QK_API int QKArrayGetElementNumber(_qk_array* array);
+
+/* The capacity; 0 for a null array. */
+QK_API int QKArrayGetSize(_qk_array* array);
+
+/* Gives the array a new block of `size` null slots. With `keep` nonzero the first
+ * min(old, new) capacity pointers are copied over and max_valid_index is kept (even when
+ * it now lies past the capacity); with `keep` 0 nothing is copied and max_valid_index
+ * becomes -1. Pointers of the old block that are not copied are dropped without being
+ * released. When the new block cannot be had (memory exhaustion, negative size) nothing
+ * changes. A null array is ignored. */
+QK_API void QKArraySetSize(_qk_array* array, int size, unsigned char keep);
+
+/* The info pointer; null for a null array. */
+QK_API void* QKArrayGetInfo(_qk_array* array);
+
+/* Stores the info pointer (an earlier one is neither returned nor released). A null
+ * array is ignored. */
+QK_API void QKArraySetInfo(_qk_array* array, void* info);
+
+/* The slot of the last set or append; -1 when none or for a null array. */
+QK_API int QKArrayGetMaxValidIndex(_qk_array* array);
+
+/* Slot `index`, written or not (null when never written), when 0 <= index < capacity;
+ * null otherwise or for a null array. */
+QK_API void* QKArrayGetElement(_qk_array* array, int index);
+
+/* Stores `element` in slot `index` when 0 <= index < capacity and makes that slot the
+ * last written one, also when it lies below the previous one; the old pointer is neither
+ * returned nor released. Otherwise, or for a null array, nothing happens. */
+QK_API void QKArraySetElement(_qk_array* array, void* element, int index);
+
+/* Stores `element` in slot max_valid_index + 1 and advances max_valid_index, when that
+ * slot exists. A full array, one of capacity 0 and a null array are left unchanged. */
+QK_API void QKArrayAppendElement(_qk_array* array, void* element);
+
+/* ======================================================================== */
 /* Dictionary: words over a fixed alphabet of 16-bit characters.            */
 /* ======================================================================== */
 

@@ -22,5 +22,6 @@ using PeakPtr = std::unique_ptr<_qk_peak, QkDeleter<_qk_peak, QKPeakFree>>;
 using PeakArrayPtr = std::unique_ptr<_qk_peak_array, QkDeleter<_qk_peak_array, QKPeakArrayFree>>;
 using DictPtr = std::unique_ptr<_qk_dict, QkDeleter<_qk_dict, QKDictionaryFree>>;
 using FilePtr = std::unique_ptr<_qk_file, QkDeleter<_qk_file, QKFileDestroy>>;
+using ArrayPtr = std::unique_ptr<_qk_array, QkDeleter<_qk_array, QKArrayDestroy>>;
 
 #endif
