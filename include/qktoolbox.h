@@ -108,7 +108,11 @@ QK_API _qk_rect* QKRectNew(int left, int top, int right, int bottom);
 /* Releases a rectangle (null allowed); returns 1. */
 QK_API unsigned char QKRectFree(_qk_rect* rect);
 
-/* Sets `rect` to the empty value (32767, 32767, 0, 0). `rect` must not be null. */
+/* Null rectangle and point pointers are never dereferenced by the operations below:
+ * setters then do nothing, tests give 0, and the conversions and the merge return
+ * `target` unchanged. */
+
+/* Sets `rect` to the empty value (32767, 32767, 0, 0). */
 QK_API void QKRectInit(_qk_rect* rect);
 
 /* Stores the low 16 bits of each argument in the field of the same name. */
@@ -151,7 +155,8 @@ QK_API unsigned char QKRectEqu(_qk_rect* a, _qk_rect* b);
 QK_API unsigned char QKRectIn(_qk_rect* inner, _qk_rect* outer, unsigned char axes);
 
 /* Rectangle relations. Percentages are integers: quantity * 100 / length, remainder
- * dropped. Every output pointer may be null; rectangle pointers must not be. The
+ * dropped. Every output pointer may be null; a null rectangle gives 0 and writes
+ * nothing. The
  * overlap along an axis is the smaller end minus the larger start taken as a signed
  * 16-bit value and raised to 0 when negative, so it is exact only while coordinates
  * stay below 32768 (as the empty value (32767, 32767, 0, 0) already assumes). */
@@ -299,7 +304,7 @@ QK_API void QKImageSet(_qk_image* image, unsigned char value);
 #define QK_BYTE_SET_COUNT 2     /* set pixels of the byte, 0 to 8 */
 
 /* A property of the byte at `byte`: 1 its leading clear pixels, 2 its set pixels;
- * any other property gives the byte itself. `byte` must not be null. */
+ * any other property gives the byte itself; 0 for a null `byte`. */
 QK_API unsigned char ImageBytePropertyGet(unsigned char* byte, unsigned char property);
 
 /* Conversion codes of QKImageGenerate (source pixels -> result pixel type). */
@@ -324,7 +329,9 @@ QK_API unsigned char ImageBytePropertyGet(unsigned char* byte, unsigned char pro
  * results (codes 0 and 5) then clear the R - right low bits of each line's last byte,
  * R being right rounded up to a multiple of 8: for code 0 the source columns from
  * right on; for code 5 exactly the bits after the last pixel only when left is a
- * multiple of 8. `rect` must not be null; `data` is read only on the rectangle's rows.
+ * multiple of 8. `data` is read only on the rectangle's rows. Null for a null `rect`,
+ * an inverted one (right < left or bottom < top), or a null `data` when the rectangle
+ * has rows.
  * The caller's raster is only read. Null on allocation failure; free with QKImageFree. */
 QK_API _qk_image* QKImageGenerate(_qk_rect* rect, unsigned char conversion, unsigned char* data,
                                   unsigned short stride, unsigned char invert,
@@ -336,7 +343,8 @@ QK_API _qk_image* QKImageGenerate(_qk_rect* rect, unsigned char conversion, unsi
  * are ignored. The result has height W = right - left and width H' (the rows from top
  * rounded down to bottom rounded up, to multiples of 8), extra bits 0, and the two
  * resolutions exchanged. Only conversion 0 is a defined transposition: any other
- * code gives null.
+ * code gives null, as do a null or inverted `rect` and a null `data` when the
+ * rectangle has rows.
  * Null on allocation failure; free with QKImageFree. */
 QK_API _qk_image* QKImageGenerateTrans(_qk_rect* rect, unsigned char conversion,
                                        unsigned char* data, unsigned short stride,

@@ -17,6 +17,7 @@ unsigned char capped_percent(int difference, unsigned short length) {
 
 unsigned char QKRectDifference(_qk_rect* a, _qk_rect* b, unsigned char kind,
                                unsigned char* a_percent, unsigned char* b_percent) {
+    if (!a || !b) return 0;
     int va = 0, vb = 0;
     unsigned short a_length = 0, b_length = 0;
     switch (kind) {

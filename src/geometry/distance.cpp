@@ -35,6 +35,7 @@ int centre_distance(const _qk_rect& a, const _qk_rect& b) {
 }  // namespace
 
 int QKRectDistance(_qk_rect* a, _qk_rect* b, int type) {
+    if (!a || !b) return 0;
     switch (type) {
         case QK_DIST_H_GAP:
             return horizontal_gap(*a, *b);
@@ -50,6 +51,7 @@ int QKRectDistance(_qk_rect* a, _qk_rect* b, int type) {
 }
 
 int QKRectDistance(_qk_rect* a, _qk_rect* b, int* horizontal, int* vertical, int* centre) {
+    if (!a || !b) return 0;
     int result = 0;
     if (centre) {
         *centre = centre_distance(*a, *b);

@@ -41,6 +41,7 @@ unsigned short QKLineOverlap(unsigned short a_start, unsigned short a_end, unsig
 unsigned short QKRectOverlap(_qk_rect* a, _qk_rect* b, unsigned char axis,
                              unsigned char* union_percent, unsigned char* a_percent,
                              unsigned char* b_percent) {
+    if (!a || !b) return 0;
     if (axis == kAxisHorizontal)
         return QKLineOverlap(a->left, a->right, b->left, b->right, union_percent, a_percent,
                              b_percent);

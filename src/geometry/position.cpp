@@ -10,6 +10,7 @@ constexpr int kMostlyInsidePercent = 80;
 }  // namespace
 
 int QKRectPosition(_qk_rect* a, _qk_rect* b) {
+    if (!a || !b) return 0;
     int position = 0;
 
     const int a_centre_x = qk_interval_centre(a->left, a->right);

@@ -61,10 +61,12 @@ unsigned char QKRectFree(_qk_rect* rect) {
 }
 
 void QKRectInit(_qk_rect* rect) {
+    if (!rect) return;
     *rect = qk_empty_rect();
 }
 
 void QKRectAssign(_qk_rect* rect, int left, int top, int right, int bottom) {
+    if (!rect) return;
     rect->left = low16(left);
     rect->top = low16(top);
     rect->right = low16(right);
@@ -72,10 +74,12 @@ void QKRectAssign(_qk_rect* rect, int left, int top, int right, int bottom) {
 }
 
 void QKRectAssign(_qk_rect* target, _qk_rect* source, unsigned char byte_align) {
+    if (!target || !source) return;
     assign_aligned(*target, *source, byte_align);
 }
 
 void QKRectAssign(_qk_rect* target, _qk_rect source, unsigned char byte_align) {
+    if (!target) return;
     assign_aligned(*target, source, byte_align);
 }
 
@@ -84,6 +88,7 @@ void QKRectAssign(_qk_rect& target, _qk_rect source, unsigned char byte_align) {
 }
 
 _qk_rect* Rect2QKRect(tagRECT* source, _qk_rect* target) {
+    if (!source || !target) return target;
     target->left = from_signed(source->left);
     target->top = from_signed(source->top);
     target->right = from_signed(source->right);
@@ -92,6 +97,7 @@ _qk_rect* Rect2QKRect(tagRECT* source, _qk_rect* target) {
 }
 
 tagRECT* QKRect2Rect(_qk_rect* source, tagRECT* target) {
+    if (!source || !target) return target;
     target->left = source->left;
     target->top = source->top;
     target->right = source->right;
@@ -100,6 +106,7 @@ tagRECT* QKRect2Rect(_qk_rect* source, tagRECT* target) {
 }
 
 void QKRectShift(_qk_rect* rect, int dx, int dy) {
+    if (!rect) return;
     rect->left = shifted(rect->left, dx);
     rect->right = shifted(rect->right, dx);
     rect->top = shifted(rect->top, dy);
@@ -107,6 +114,7 @@ void QKRectShift(_qk_rect* rect, int dx, int dy) {
 }
 
 _qk_rect* QKRectMerge(_qk_rect* target, _qk_rect* source) {
+    if (!target || !source) return target;
     if (target->top == target->bottom && target->left == target->right) *target = qk_empty_rect();
     if (source->top < target->top) target->top = source->top;
     if (source->bottom > target->bottom) target->bottom = source->bottom;
@@ -116,10 +124,12 @@ _qk_rect* QKRectMerge(_qk_rect* target, _qk_rect* source) {
 }
 
 unsigned char QKRectEqu(_qk_rect* a, _qk_rect* b) {
+    if (!a || !b) return 0;
     return a->left == b->left && a->top == b->top && a->right == b->right && a->bottom == b->bottom;
 }
 
 unsigned char QKRectIn(_qk_rect* inner, _qk_rect* outer, unsigned char axes) {
+    if (!inner || !outer) return 0;
     if ((axes & QK_AXIS_HORIZONTAL) && (inner->left < outer->left || inner->right > outer->right))
         return 0;
     if ((axes & QK_AXIS_VERTICAL) && (inner->top < outer->top || inner->bottom > outer->bottom))

@@ -48,6 +48,7 @@ void QKImageSet(_qk_image* image, unsigned char value) {
 }
 
 unsigned char ImageBytePropertyGet(unsigned char* byte, unsigned char property) {
+    if (!byte) return 0;
     switch (property) {
         case QK_BYTE_LEADING_CLEAR:
             return qk_byte_tables.leading_clear[*byte];

@@ -99,6 +99,9 @@ const unsigned char* source_line(unsigned char* data, unsigned short stride, uns
 _qk_image* QKImageGenerate(_qk_rect* rect, unsigned char conversion, unsigned char* data,
                            unsigned short stride, unsigned char invert, unsigned short x_resolution,
                            unsigned short y_resolution) {
+    // An inverted rectangle would wrap to a huge width; rows need a raster to read.
+    if (!rect || rect->right < rect->left || rect->bottom < rect->top) return nullptr;
+    if (!data && rect->bottom != rect->top) return nullptr;
     const Layout layout = layout_for(*rect, conversion);
     const unsigned short height = static_cast<unsigned short>(rect->bottom - rect->top);
     _qk_image* image = image_create(layout.width, height, layout.pixel_type, layout.line_bytes,

@@ -7,6 +7,8 @@ _qk_image* QKImageGenerateTrans(_qk_rect* rect, unsigned char conversion, unsign
                                 unsigned short y_resolution) {
     // Only binary pixels have a defined transposition.
     if (conversion != QK_CONVERT_BINARY) return nullptr;
+    if (!rect || rect->right < rect->left || rect->bottom < rect->top) return nullptr;
+    if (!data && rect->bottom != rect->top) return nullptr;
     const unsigned int w = static_cast<unsigned short>(rect->right - rect->left);
     const unsigned int h = static_cast<unsigned short>(rect->bottom - rect->top);
     // Result lines span whole source bytes vertically; kept in int so a span of 65536
