@@ -752,7 +752,7 @@ QK_API void QKCCFree(_qk_cc* cc);
  * rectangles merged, the larger maxima, the count-weighted means rounded half up
  * (equal weights when both counts are 0) and the sum of the counts, in 16 bits. A
  * nonzero sort_mode then sorts `list` as QKCCLineSort. Nothing happens, and nothing
- * is sorted, when either list is null or `other` has no component. */
+ * is sorted, when either list is null, `other` has no component or is `list` itself. */
 QK_API void QKCCLineMerge(_qk_cc_line* list, _qk_cc_line* other, unsigned char sort_mode);
 
 /* Re-orders `list` as if each component, in the old order, were inserted again with

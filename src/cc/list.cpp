@@ -139,7 +139,8 @@ void QKCCLineSort(_qk_cc_line* list, unsigned char sort_mode) {
 }
 
 void QKCCLineMerge(_qk_cc_line* list, _qk_cc_line* other, unsigned char sort_mode) {
-    if (!list || !other || !other->head) return;
+    // A list appended to itself would link its chain into a ring and then lose it.
+    if (!list || !other || !other->head || other == list) return;
     if (list->head) {
         QKRectMerge(&list->rect, &other->rect);
         list->tail->next = other->head;
