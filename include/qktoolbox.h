@@ -987,7 +987,8 @@ QK_API int IsDescentEndPoint(int* signal, int length, int index, int depth);
  * reaches the limit; `to` - 1 when every sample is below it). Backward: the first
  * index of the run that ends at `to` - 1 (`to` when the sample there reaches the
  * limit; `from` when every sample is below it). -1 when `mode` holds neither
- * direction. The caller keeps the range inside the signal; -1 is an ordinary value. */
+ * direction, and for a null signal, which is not read. The caller keeps the range inside
+ * the signal; -1 is an ordinary value. */
 QK_API int QKSignalLessThanValue(int* signal, int mode, int from, int to, int limit);
 
 /* The largest and the smallest sample of [from, to) with their first indices. The
@@ -995,7 +996,8 @@ QK_API int QKSignalLessThanValue(int* signal, int mode, int from, int to, int li
  * and only a sample strictly beyond them moves them: an empty range, or one with no
  * sample below 32767, leaves the minimum at 32767 and index -1 (the maximum likewise
  * with -32767). Results go through the four pointers; each null pointer is
- * skipped. The caller keeps the range inside the signal. */
+ * skipped. The caller keeps the range inside the signal; a null signal is read as an
+ * empty range. */
 QK_API void QKSignalMinMaxValue(int* signal, int from, int to, int* max_value, int* max_index,
                                 int* min_value, int* min_index);
 

@@ -12,6 +12,7 @@ constexpr int kMinStart = 32767;
 }  // namespace
 
 int QKSignalLessThanValue(int* signal, int mode, int from, int to, int limit) {
+    if (!signal) return -1;
     if (mode & QK_SIGNAL_FORWARD) {
         for (int i = from; i < to; ++i)
             if (signal[i] >= limit) return i - 1;
@@ -29,6 +30,7 @@ void QKSignalMinMaxValue(int* signal, int from, int to, int* max_value, int* max
                          int* min_value, int* min_index) {
     int max = kMaxStart, max_at = -1;
     int min = kMinStart, min_at = -1;
+    if (!signal) to = from;  // nothing to read: the start values stand
     for (int i = from; i < to; ++i) {
         if (signal[i] > max) {
             max = signal[i];
