@@ -41,4 +41,52 @@ void ExpectNullAtEveryAllocationFailure(Make make, Destroy destroy) {
     });
 }
 
+// What a failed allocation may make of an operation.
+enum class OnFailure {
+    kFails,     // the operation reports failure (null or 0)
+    kDegrades,  // it completes in a documented lesser form, checked by the operation's test
+    kHolds,     // it never fails: the result is the same (the test compares it)
+};
+
+// The general sweep: before every run, `make` builds a fresh input with no failure
+// injected; `run(input, failing)` runs the operation on it, checks what it documents for
+// a failed allocation when `failing` is true, and returns whether it fully succeeded;
+// `release(input)` frees the input and what the operation made. The first run must
+// succeed; each later one has the next allocation of the operation fail, and must fail,
+// degrade or hold as `expected` says, without leaking. Returns the allocations swept.
+template <typename Make, typename Run, typename Release>
+long SweepAllocations(OnFailure expected, Make make, Run run, Release release) {
+    long calls = 0;
+    [&] {
+        const long live = qk_test_live_blocks();
+        qk_test_fail_allocation(0);
+        auto input = make();
+        qk_test_reset_allocation_calls();
+        const bool first = run(input, false);
+        calls = qk_test_allocation_calls();
+        release(input);
+        ASSERT_TRUE(first) << "the operation fails even without injected failures";
+        ASSERT_EQ(qk_test_live_blocks(), live) << "the successful run leaks";
+        ASSERT_GT(calls, 0) << "the operation allocates nothing";
+        for (long n = 1; n <= calls; ++n) {
+            auto fresh = make();
+            qk_test_fail_allocation(n);
+            const bool succeeded = run(fresh, true);
+            qk_test_fail_allocation(0);
+            release(fresh);
+            if (expected == OnFailure::kFails) {
+                EXPECT_FALSE(succeeded)
+                    << "allocation " << n << " of " << calls << " failed unnoticed";
+            }
+            if (expected == OnFailure::kHolds) {
+                EXPECT_TRUE(succeeded)
+                    << "allocation " << n << " of " << calls << " changes the result";
+            }
+            EXPECT_EQ(qk_test_live_blocks(), live)
+                << "allocation " << n << " of " << calls << " leaks";
+        }
+    }();
+    return calls;
+}
+
 #endif

@@ -77,6 +77,7 @@ class ApiArguments : public testing::TestWithParam<ApiCase> {};
 TEST_P(ApiArguments, GivesTheDocumentedAnswer) {
     GetParam().check();
 }
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ApiArguments);
 
 #define QK_API_TABLE(Subsystem, rows) \
     INSTANTIATE_TEST_SUITE_P(Subsystem, ApiArguments, testing::ValuesIn(rows), ApiCaseName)
