@@ -5,12 +5,15 @@
 #include <random>
 #include <vector>
 
+#include "image_reference.h"
 #include "qktoolbox.h"
 #include "support/alloc_failure.h"
 #include "support/handles.h"
 #include "support/random_image.h"
 
 namespace {
+
+using namespace image_reference;
 
 _qk_rect Rect(int left, int top, int right, int bottom) {
     _qk_rect r;
@@ -21,31 +24,6 @@ _qk_rect Rect(int left, int top, int right, int bottom) {
 // Random bytes everywhere, the padding bits after the last pixel of a line included.
 ImagePtr RandomImage(int width, int height, double density, std::mt19937& rng) {
     return RandomBinaryImage(rng, width, height, density, Padding::kLikePixels);
-}
-
-std::vector<unsigned char> Bytes(const _qk_image* image) {
-    std::vector<unsigned char> bytes;
-    for (int y = 0; y < image->height; ++y)
-        bytes.insert(bytes.end(), image->line_table[y], image->line_table[y] + image->line_bytes);
-    return bytes;
-}
-
-// The paste written out pixel by pixel: every set source pixel of the rectangle that
-// lies inside the source sets the target pixel it lands on, when that lies inside the
-// target. Each source row is read whole before it is written, rows top to bottom.
-void ReferencePaste(_qk_image* target, int x, int y, _qk_image* source, const _qk_rect* rect) {
-    const _qk_rect r = rect ? *rect : Rect(0, 0, source->width, source->height);
-    for (int row = r.top; row < r.bottom && row < source->height; ++row) {
-        std::vector<int> set_columns;
-        for (int column = r.left; column < r.right && column < source->width; ++column)
-            if (QKImagePixelGet(source, column, row)) set_columns.push_back(column);
-        const long ty = static_cast<long>(y) + row - r.top;
-        for (int column : set_columns) {
-            const long tx = static_cast<long>(x) + column - r.left;
-            if (tx >= 0 && ty >= 0 && tx < target->width && ty < target->height)
-                QKImagePixelSet(target, static_cast<int>(tx), static_cast<int>(ty), 1);
-        }
-    }
 }
 
 TEST(ImageCopy, MatchesThePerPixelRuleAtEveryBitOffset) {

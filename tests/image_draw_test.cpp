@@ -8,10 +8,13 @@
 #include <random>
 #include <vector>
 
+#include "image_reference.h"
 #include "qktoolbox.h"
 #include "support/handles.h"
 
 namespace {
+
+using namespace image_reference;
 
 _qk_rect Rect(int left, int top, int right, int bottom) {
     _qk_rect r;
@@ -21,13 +24,6 @@ _qk_rect Rect(int left, int top, int right, int bottom) {
 
 tagRECT Rect32(int left, int top, int right, int bottom) {
     return tagRECT{left, top, right, bottom};
-}
-
-std::vector<unsigned char> Bytes(const _qk_image* image) {
-    std::vector<unsigned char> bytes;
-    for (int y = 0; y < image->height; ++y)
-        bytes.insert(bytes.end(), image->line_table[y], image->line_table[y] + image->line_bytes);
-    return bytes;
 }
 
 // Random bytes everywhere, padding bits included.
@@ -46,46 +42,6 @@ ImagePtr CopyOf(const _qk_image* image) {
     std::vector<unsigned char> bytes = Bytes(image);
     std::copy(bytes.begin(), bytes.end(), copy->buffer);
     return copy;
-}
-
-bool Bit(const unsigned char* line, int x) {
-    return (line[x / 8] >> (7 - x % 8)) & 1;
-}
-
-void PutBit(unsigned char* line, int x, bool set) {
-    if (set)
-        line[x / 8] |= 0x80 >> (x % 8);
-    else
-        line[x / 8] &= ~(0x80 >> (x % 8));
-}
-
-// The line rule pixel by pixel: horizontal lines set for any value other than 0,
-// vertical lines set only for 1; a line that does not fit is dropped whole.
-void ReferenceLine(_qk_image* image, long long x0, long long y0, long long x1, long long y1,
-                   unsigned char value) {
-    if (x0 < 0 || x0 >= image->width || y0 < 0 || y0 >= image->height) return;
-    if (x1 < x0 || x1 > image->width || y1 < y0 || y1 > image->height) return;
-    if (y1 == y0) {
-        for (long long x = x0; x < x1; ++x)
-            PutBit(image->line_table[y0], static_cast<int>(x), value != 0);
-    } else if (x1 == x0) {
-        for (long long y = y0; y < y1; ++y)
-            PutBit(image->line_table[y], static_cast<int>(x0), value == 1);
-    }
-}
-
-void ReferenceFill(_qk_image* image, long long left, long long top, long long right,
-                   long long bottom, unsigned char value) {
-    for (long long y = top; y < bottom; ++y)
-        ReferenceLine(image, left, y, right, y, value);
-}
-
-void ReferenceFrame(_qk_image* image, long long left, long long top, long long right,
-                    long long bottom, unsigned char value) {
-    ReferenceLine(image, left, top, right + 1, top, value);
-    ReferenceLine(image, left, bottom, right + 1, bottom, value);
-    ReferenceLine(image, left, top, left, bottom + 1, value);
-    ReferenceLine(image, right, top, right, bottom + 1, value);
 }
 
 // ---------------------------------------------------------------------------

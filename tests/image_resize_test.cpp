@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "image_reference.h"
 #include "qktoolbox.h"
 #include "support/alloc_failure.h"
 #include "support/handles.h"
@@ -13,74 +14,12 @@
 
 namespace {
 
+using namespace image_reference;
+
 // A binary image whose pixels are set with probability `density`; the padding bits
 // after the last pixel of each line are set too, so that reading them would show.
 ImagePtr RandomImage(int width, int height, double density, std::mt19937& rng) {
     return RandomBinaryImage(rng, width, height, density, Padding::kSet);
-}
-
-// The resize rule written out cell by cell and pixel by pixel, as the library defines
-// it: float factors and edges, columns of cells outside, rows inside.
-ImagePtr ReferenceResize(_qk_image* source, unsigned short new_width, unsigned short new_height,
-                         float threshold, unsigned char uniform, unsigned char allow_enlarge) {
-    const int width = source->width;
-    const int height = source->height;
-    float sx = static_cast<float>(width) / new_width;
-    float sy = static_cast<float>(height) / new_height;
-    float m = std::min(sx, sy);
-    if (!allow_enlarge && m < 1) {
-        sx /= m;
-        sy /= m;
-        if (uniform) sx = sy = 1;
-    } else if (uniform) {
-        sx = sy = m;
-    }
-    ImagePtr result(QKImageGenerateEmpty(new_width, new_height, source->pixel_type, 0, 0));
-    result->x_resolution = static_cast<unsigned short>(source->x_resolution / sx + 0.5);
-    result->y_resolution = static_cast<unsigned short>(source->y_resolution / sy + 0.5);
-
-    const int content_width = static_cast<int>(width / sx + 0.5);
-    const int content_height = static_cast<int>(height / sy + 0.5);
-    const int column_offset = content_width < new_width ? (new_width - content_width) / 2 : 0;
-    const int row_offset = content_height < new_height ? (new_height - content_height) / 2 : 0;
-
-    float x0 = 0;
-    for (int k = 0; column_offset + k < new_width; ++k) {
-        float x1 = x0 + sx;
-        if (!(x1 < width + 0.5)) break;
-        if (x1 > width) x1 = static_cast<float>(width);
-        float y0 = 0;
-        for (int j = 0; row_offset + j < new_height; ++j) {
-            float y1 = y0 + sy;
-            if (!(y1 < height + 0.5)) break;
-            if (y1 > height) y1 = static_cast<float>(height);
-            double covered = 0;
-            for (int r = static_cast<int>(y0); r <= static_cast<int>(y1) && r < height; ++r) {
-                const double wy = std::min<double>(r + 1, y1) - std::max<double>(r, y0);
-                if (wy <= 0) continue;
-                for (int c = static_cast<int>(x0); c <= static_cast<int>(x1) && c < width; ++c) {
-                    const double wx = std::min<double>(c + 1, x1) - std::max<double>(c, x0);
-                    if (wx <= 0) continue;
-                    if (QKImagePixelGet(source, static_cast<unsigned short>(c),
-                                        static_cast<unsigned short>(r)))
-                        covered += wx * wy;
-                }
-            }
-            const double area = (static_cast<double>(x1) - x0) * (static_cast<double>(y1) - y0);
-            if (covered / area > threshold)
-                QKImagePixelSet(result.get(), column_offset + k, row_offset + j, 1);
-            y0 = y1;
-        }
-        x0 = x1;
-    }
-    return result;
-}
-
-std::vector<unsigned char> Bytes(const _qk_image* image) {
-    std::vector<unsigned char> bytes;
-    for (int y = 0; y < image->height; ++y)
-        bytes.insert(bytes.end(), image->line_table[y], image->line_table[y] + image->line_bytes);
-    return bytes;
 }
 
 void ExpectSameImage(const _qk_image* actual, const _qk_image* expected) {
