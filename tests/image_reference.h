@@ -6,6 +6,7 @@
 // them in the tests and the fuzz targets.
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "qktoolbox.h"
@@ -89,7 +90,10 @@ inline ImagePtr ReferenceResize(_qk_image* source, unsigned short new_width,
     const int height = source->height;
     float sx = static_cast<float>(width) / new_width;
     float sy = static_cast<float>(height) / new_height;
-    float m = std::min(sx, sy);
+    float m =
+        sx < sy
+            ? sx
+            : sy;  // a factor that is not a number (a size of 0) wins, as it does in the library
     if (!allow_enlarge && m < 1) {
         sx /= m;
         sy /= m;
@@ -98,13 +102,21 @@ inline ImagePtr ReferenceResize(_qk_image* source, unsigned short new_width,
         sx = sy = m;
     }
     ImagePtr result(QKImageGenerateEmpty(new_width, new_height, source->pixel_type, 0, 0));
-    result->x_resolution = static_cast<unsigned short>(source->x_resolution / sx + 0.5);
-    result->y_resolution = static_cast<unsigned short>(source->y_resolution / sy + 0.5);
+    // Resolutions and content sizes rounded by adding 0.5; a factor that is not a
+    // number (a 0 x 0 source resized to 0 x 0) gives 0, huge values stop at 65535.
+    auto rounded = [](double v) -> double {
+        v = std::floor(v + 0.5);
+        return v >= 0 ? std::min(v, 65535.0) : 0;
+    };
+    result->x_resolution = static_cast<unsigned short>(rounded(source->x_resolution / sx));
+    result->y_resolution = static_cast<unsigned short>(rounded(source->y_resolution / sy));
 
-    const int content_width = static_cast<int>(width / sx + 0.5);
-    const int content_height = static_cast<int>(height / sy + 0.5);
-    const int column_offset = content_width < new_width ? (new_width - content_width) / 2 : 0;
-    const int row_offset = content_height < new_height ? (new_height - content_height) / 2 : 0;
+    const double content_width = std::floor(static_cast<double>(width / sx) + 0.5);
+    const double content_height = std::floor(static_cast<double>(height / sy) + 0.5);
+    const int column_offset =
+        content_width < new_width ? static_cast<int>((new_width - content_width) / 2) : 0;
+    const int row_offset =
+        content_height < new_height ? static_cast<int>((new_height - content_height) / 2) : 0;
 
     float x0 = 0;
     for (int k = 0; column_offset + k < new_width; ++k) {
@@ -136,6 +148,83 @@ inline ImagePtr ReferenceResize(_qk_image* source, unsigned short new_width,
         x0 = x1;
     }
     return result;
+}
+
+// What QKImageGenerate makes of a caller raster: the record's geometry and bytes.
+struct GeneratedImage {
+    int pixel_type = 0, width = 0, height = 0, line_bytes = 0;
+    std::vector<unsigned char> bytes;  // line after line
+};
+
+// The bytes a source line must hold for `conversion` to read up to column `right`.
+inline int SourceLineBytes(unsigned char conversion, int right) {
+    if (conversion == QK_CONVERT_BINARY || conversion == QK_CONVERT_BINARY_TO_GREY)
+        return (right + 7) / 8;
+    if (conversion == QK_CONVERT_COLOUR || conversion == QK_CONVERT_COLOUR_TO_GREY)
+        return 3 * right;
+    return right;
+}
+
+// The construction rule byte by byte; `rows[y]` is source row y. The rectangle is not
+// inverted and its widths stay below 21846 pixels.
+inline GeneratedImage ReferenceGenerate(const _qk_rect& rect, unsigned char conversion,
+                                        const std::vector<const unsigned char*>& rows,
+                                        bool invert) {
+    GeneratedImage out;
+    const int left = rect.left, right = rect.right, w = right - left;
+    const int aligned_left = left & ~7, aligned_right = (right + 7) & ~7;
+    out.height = rect.bottom - rect.top;
+    out.pixel_type = QK_PIXEL_GREY;
+    out.width = w;
+    out.line_bytes = w;
+    if (conversion == QK_CONVERT_BINARY) {
+        out.pixel_type = QK_PIXEL_BINARY;
+        out.width = aligned_right - aligned_left;
+        out.line_bytes = out.width / 8;
+    } else if (conversion == QK_CONVERT_COLOUR) {
+        out.pixel_type = QK_PIXEL_COLOUR;
+        out.line_bytes = 3 * w;
+    } else if (conversion == QK_CONVERT_GREY_TO_BINARY) {
+        out.pixel_type = QK_PIXEL_BINARY;
+        out.line_bytes = (w + 7) / 8;
+    }
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        const unsigned char* row = rows[y];
+        std::vector<unsigned char> line(out.line_bytes, 0);
+        for (int k = 0; k < out.line_bytes; ++k) {
+            switch (conversion) {
+                case QK_CONVERT_BINARY:
+                    line[k] = row[left / 8 + k];
+                    break;
+                case QK_CONVERT_COLOUR:
+                    line[k] = row[3 * left + k];
+                    break;
+                case QK_CONVERT_BINARY_TO_GREY:
+                    line[k] = Bit(row, left + k) ? 0 : 255;
+                    break;
+                case QK_CONVERT_COLOUR_TO_GREY: {
+                    const unsigned char* c = row + 3 * (left + k);
+                    line[k] = static_cast<unsigned char>(
+                        (299 * c[0] + 587 * c[1] + 114 * c[2] + 500) / 1000);
+                    break;
+                }
+                case QK_CONVERT_GREY_TO_BINARY:
+                    for (int bit = 0; bit < 8 && 8 * k + bit < w; ++bit)
+                        if (row[left + 8 * k + bit]) line[k] |= 0x80 >> bit;
+                    break;
+                default:
+                    line[k] = row[left + k];
+            }
+        }
+        if (invert && out.line_bytes) {
+            for (unsigned char& byte : line)
+                byte = static_cast<unsigned char>(~byte);
+            if (out.pixel_type == QK_PIXEL_BINARY)
+                line.back() &= static_cast<unsigned char>(0xFF << (aligned_right - right));
+        }
+        out.bytes.insert(out.bytes.end(), line.begin(), line.end());
+    }
+    return out;
 }
 
 }  // namespace image_reference
