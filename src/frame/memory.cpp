@@ -1,5 +1,6 @@
 // The allocator: one heap, the standard library's; pool ids are accepted and ignored.
 
+#include <atomic>
 #include <cstdlib>
 
 #include "frame/frame_internal.h"
@@ -7,18 +8,22 @@
 namespace {
 
 #ifdef QK_TESTING_HOOKS
-long g_fail_at = 0;  // countdown to the call that fails; 0 = never
-long g_calls = 0;
-long g_live = 0;
+// Atomic, so that tests may allocate from several threads at once.
+std::atomic<long> g_fail_at{0};  // countdown to the call that fails; 0 = never
+std::atomic<long> g_calls{0};
+std::atomic<long> g_live{0};
 
 // True when this allocator call is the one the test asked to fail.
 bool injected_failure() {
-    ++g_calls;
-    if (g_fail_at > 0 && --g_fail_at == 0) return true;
+    g_calls.fetch_add(1, std::memory_order_relaxed);
+    long left = g_fail_at.load(std::memory_order_relaxed);
+    while (left > 0)
+        if (g_fail_at.compare_exchange_weak(left, left - 1, std::memory_order_relaxed))
+            return left == 1;
     return false;
 }
 void count_block(long delta) {
-    g_live += delta;
+    g_live.fetch_add(delta, std::memory_order_relaxed);
 }
 #else
 bool injected_failure() {
