@@ -319,7 +319,9 @@ QK_API unsigned char ImageBytePropertyGet(unsigned char* byte, unsigned char pro
  * `conversion` (codes above; 6 to 255 copy as grey). `data` is a contiguous buffer with
  * `stride` bytes between line starts, or, with stride 0, a table of line pointers
  * passed as unsigned char*. Code 0 widens the rectangle to whole source bytes: the
- * result's column 0 is source column left rounded down to a multiple of 8.
+ * result's column 0 is source column left rounded down to a multiple of 8 (the width
+ * is kept in 16 bits, so a rectangle from the first byte to past column 65528 spans
+ * 65536 columns and records width 0, its line_bytes still holding all of them).
  *
  * Code 3 gives grey 0 for a set source pixel and 255 for a clear one; code 4 gives
  * (299 * c0 + 587 * c1 + 114 * c2 + 500) / 1000 over the three bytes of a pixel in the
