@@ -1,7 +1,8 @@
 # Configures the project in a scratch directory as on a machine with only the compiler,
 # CMake and make: every optional package the build looks for is disabled.
 #   MODE=demo      configure, build the page demo alone and run it, as the README says;
-#                  each optional part must be skipped with a line naming its package.
+#                  each optional part must be skipped with a line naming its package,
+#                  and the picture comes as PPM, also when reduced.
 #   MODE=required  the same configure with QK_BUILD_TESTS=ON must fail and say which
 #                  Debian package is missing.
 
@@ -57,8 +58,18 @@ else()
   endif()
   expect_output("components: [1-9][0-9]* \\(set pixels, 8-connected\\)")
   expect_output("picture: page_demo.ppm")
-  if(NOT EXISTS "${QK_WORK_DIR}/run/page_demo.ppm")
-    message(FATAL_ERROR "the demo wrote no picture")
+  file(READ "${QK_WORK_DIR}/run/page_demo.ppm" header LIMIT 20)
+  if(NOT header MATCHES "^P6\n2480 3508\n255\n")
+    message(FATAL_ERROR "not the picture of the whole generated page: ${header}")
+  endif()
+
+  # The picture reduced three times: the page's size divided, rounded up.
+  execute_process(COMMAND "${build}/examples/qk_page_demo" -s 3 -o small.ppm
+                  WORKING_DIRECTORY "${QK_WORK_DIR}/run" RESULT_VARIABLE run_status
+                  OUTPUT_QUIET ERROR_QUIET)
+  file(READ "${QK_WORK_DIR}/run/small.ppm" header LIMIT 20)
+  if(NOT run_status EQUAL 0 OR NOT header MATCHES "^P6\n827 1170\n255\n")
+    message(FATAL_ERROR "the reduced picture (${run_status}): ${header}")
   endif()
 endif()
 
