@@ -30,13 +30,6 @@ CCLinePtr ThreeCCs() {
     return list;
 }
 
-std::vector<unsigned short> Lefts(const _qk_cc_line* list) {
-    std::vector<unsigned short> lefts;
-    for (const _qk_cc* cc : Chain(list))
-        lefts.push_back(cc->rect.left);
-    return lefts;
-}
-
 // An extraction of TwoSquares with the option changed by `adjust`, expected to give null.
 ApiCase ExtractsNothing(const std::string& what, std::function<void(_qk_getcc_option*)> adjust) {
     return {"QKCCLineGet", what, [adjust] {
@@ -203,13 +196,13 @@ std::vector<ApiCase> ListRows() {
              [] {
                  CCLinePtr list = ThreeCCs();
                  QKCCLineMerge(list.get(), nullptr, 101);
-                 EXPECT_EQ(Lefts(list.get()), (std::vector<unsigned short>{30, 10, 20}));
+                 EXPECT_EQ(LeftsOf(list.get()), (std::vector<unsigned short>{30, 10, 20}));
              }},
             {"QKCCLineMerge", "null list leaves other as it was",
              [] {
                  CCLinePtr other = ThreeCCs();
                  QKCCLineMerge(nullptr, other.get(), 101);
-                 EXPECT_EQ(Lefts(other.get()), (std::vector<unsigned short>{30, 10, 20}));
+                 EXPECT_EQ(LeftsOf(other.get()), (std::vector<unsigned short>{30, 10, 20}));
                  EXPECT_EQ(other->cc_count, 3);
              }},
             {"QKCCLineMerge", "both lists null do nothing",
@@ -218,7 +211,7 @@ std::vector<ApiCase> ListRows() {
              [] {
                  CCLinePtr list = ThreeCCs();
                  QKCCLineMerge(list.get(), list.get(), 101);
-                 EXPECT_EQ(Lefts(list.get()), (std::vector<unsigned short>{30, 10, 20}));
+                 EXPECT_EQ(LeftsOf(list.get()), (std::vector<unsigned short>{30, 10, 20}));
                  EXPECT_EQ(list->cc_count, 3);
              }},
             {"QKCCLineSort", "null list does nothing", [] { QKCCLineSort(nullptr, 101); }},
@@ -226,25 +219,25 @@ std::vector<ApiCase> ListRows() {
              [] {
                  CCLinePtr list = ThreeCCs();
                  QKCCLineSort(list.get(), 0);
-                 EXPECT_EQ(Lefts(list.get()), (std::vector<unsigned short>{30, 10, 20}));
+                 EXPECT_EQ(LeftsOf(list.get()), (std::vector<unsigned short>{30, 10, 20}));
              }},
             {"QKCCLineSort", "unknown order code 200 reverses the list",
              [] {
                  CCLinePtr list = ThreeCCs();
                  QKCCLineSort(list.get(), 200);
-                 EXPECT_EQ(Lefts(list.get()), (std::vector<unsigned short>{20, 10, 30}));
+                 EXPECT_EQ(LeftsOf(list.get()), (std::vector<unsigned short>{20, 10, 30}));
              }},
             {"QKCCLineSort", "unknown order code 9 reverses the list",
              [] {
                  CCLinePtr list = ThreeCCs();
                  QKCCLineSort(list.get(), 9);
-                 EXPECT_EQ(Lefts(list.get()), (std::vector<unsigned short>{20, 10, 30}));
+                 EXPECT_EQ(LeftsOf(list.get()), (std::vector<unsigned short>{20, 10, 30}));
              }},
             {"QKCCLineInsertCC", "unknown order code puts the component at the head",
              [] {
                  CCLinePtr list = ThreeCCs();
                  QKCCLineInsertCC(list.get(), MakeCC(5, 0, 6, 1), 255, 1);
-                 EXPECT_EQ(Lefts(list.get()), (std::vector<unsigned short>{5, 30, 10, 20}));
+                 EXPECT_EQ(LeftsOf(list.get()), (std::vector<unsigned short>{5, 30, 10, 20}));
                  EXPECT_EQ(list->cc_count, 4);
              }},
             {"QKCCLineInsertCC", "null list leaves the component free",
@@ -258,7 +251,7 @@ std::vector<ApiCase> ListRows() {
              [] {
                  CCLinePtr list = ThreeCCs();
                  QKCCLineInsertCC(list.get(), nullptr, 101, 1);
-                 EXPECT_EQ(Lefts(list.get()), (std::vector<unsigned short>{30, 10, 20}));
+                 EXPECT_EQ(LeftsOf(list.get()), (std::vector<unsigned short>{30, 10, 20}));
              }},
             {"QKCCLineInsertCC", "both null do nothing",
              [] { QKCCLineInsertCC(nullptr, nullptr, 101, 1); }},
@@ -279,7 +272,7 @@ std::vector<ApiCase> ListRows() {
                  CCLinePtr list = ThreeCCs();
                  list->cc_count = 0;
                  QKCCLineRemoveCC(list.get(), nullptr, 1, 1);
-                 EXPECT_EQ(Lefts(list.get()), (std::vector<unsigned short>{30, 10, 20}));
+                 EXPECT_EQ(LeftsOf(list.get()), (std::vector<unsigned short>{30, 10, 20}));
                  EXPECT_EQ(list->cc_count, 3);
              }},
             {"QKCCLineRemoveCC", "both null do nothing",
@@ -289,21 +282,21 @@ std::vector<ApiCase> ListRows() {
                  CCLinePtr list = ThreeCCs();
                  _qk_rect rect{40, 5, 0, 0};
                  EXPECT_EQ(QKCCLineBreak(list.get(), &rect), nullptr);
-                 EXPECT_EQ(Lefts(list.get()), (std::vector<unsigned short>{30, 10, 20}));
+                 EXPECT_EQ(LeftsOf(list.get()), (std::vector<unsigned short>{30, 10, 20}));
              }},
             {"QKCCLineCopy", "null list gives null",
              [] { EXPECT_EQ(QKCCLineCopy(nullptr, 1), nullptr); }},
             {"QKCCCopy", "null component gives null",
              [] { EXPECT_EQ(QKCCCopy(nullptr, 1), nullptr); }},
         },
-        EachPointerNull("QKCCLineBreak", {"list", "rect"},
-                        [](unsigned mask) {
-                            CCLinePtr list = ThreeCCs();
-                            _qk_rect rect{0, 0, 100, 100};
-                            EXPECT_EQ(QKCCLineBreak(Or(mask, 0, list.get()), Or(mask, 1, &rect)),
-                                      nullptr);
-                            EXPECT_EQ(Lefts(list.get()), (std::vector<unsigned short>{30, 10, 20}));
-                        }),
+        EachPointerNull(
+            "QKCCLineBreak", {"list", "rect"},
+            [](unsigned mask) {
+                CCLinePtr list = ThreeCCs();
+                _qk_rect rect{0, 0, 100, 100};
+                EXPECT_EQ(QKCCLineBreak(Or(mask, 0, list.get()), Or(mask, 1, &rect)), nullptr);
+                EXPECT_EQ(LeftsOf(list.get()), (std::vector<unsigned short>{30, 10, 20}));
+            }),
     });
 }
 

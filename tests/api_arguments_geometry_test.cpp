@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "qktoolbox.h"
 #include "support/api_table.h"
 
@@ -48,8 +50,40 @@ std::vector<ApiCase> FrameRows() {
     };
 }
 
+// Unknown axes, difference kinds and distance types: 0, and nothing written.
+std::vector<ApiCase> UnknownCodeRows() {
+    std::vector<ApiCase> rows;
+    for (int axis : {0, 3, 255})
+        rows.push_back(
+            {"QKRectOverlap", "axis " + std::to_string(axis) + " gives 0 and writes nothing",
+             [axis] {
+                 _qk_rect a = kSample, b = kOther;
+                 Percents p;
+                 EXPECT_EQ(
+                     QKRectOverlap(&a, &b, static_cast<unsigned char>(axis), &p.u, &p.a, &p.b), 0);
+                 EXPECT_TRUE(p.untouched());
+             }});
+    for (int kind : {0, 73, 167})
+        rows.push_back(
+            {"QKRectDifference", "kind " + std::to_string(kind) + " gives 0 and writes nothing",
+             [kind] {
+                 _qk_rect a = kSample, b = kOther;
+                 Percents p;
+                 EXPECT_EQ(QKRectDifference(&a, &b, static_cast<unsigned char>(kind), &p.a, &p.b),
+                           0);
+                 EXPECT_TRUE(p.untouched());
+             }});
+    for (int type : {0, 4, 11, -1})
+        rows.push_back({"QKRectDistance", "type " + std::to_string(type) + " gives 0", [type] {
+                            _qk_rect a = kSample, b{100, 100, 120, 120};
+                            EXPECT_EQ(QKRectDistance(&a, &b, type), 0);
+                        }});
+    return rows;
+}
+
 std::vector<ApiCase> GeometryRows() {
     return Rows({
+        UnknownCodeRows(),
         {
             {"QKPointFree", "null point gives 1", [] { EXPECT_EQ(QKPointFree(nullptr), 1); }},
             {"QKRectFree", "null rectangle gives 1", [] { EXPECT_EQ(QKRectFree(nullptr), 1); }},
@@ -59,56 +93,6 @@ std::vector<ApiCase> GeometryRows() {
             {"QKRectAssign", "null target with a source by value does nothing",
              [] { QKRectAssign(static_cast<_qk_rect*>(nullptr), kSample, 1); }},
             {"QKRectShift", "null rectangle does nothing", [] { QKRectShift(nullptr, 5, -5); }},
-            {"QKRectOverlap", "axis 0 gives 0 and writes nothing",
-             [] {
-                 _qk_rect a = kSample, b = kOther;
-                 Percents p;
-                 EXPECT_EQ(QKRectOverlap(&a, &b, 0, &p.u, &p.a, &p.b), 0);
-                 EXPECT_TRUE(p.untouched());
-             }},
-            {"QKRectOverlap", "axis 3 gives 0 and writes nothing",
-             [] {
-                 _qk_rect a = kSample, b = kOther;
-                 Percents p;
-                 EXPECT_EQ(QKRectOverlap(&a, &b, 3, &p.u, &p.a, &p.b), 0);
-                 EXPECT_TRUE(p.untouched());
-             }},
-            {"QKRectOverlap", "axis 255 gives 0 and writes nothing",
-             [] {
-                 _qk_rect a = kSample, b = kOther;
-                 Percents p;
-                 EXPECT_EQ(QKRectOverlap(&a, &b, 255, &p.u, &p.a, &p.b), 0);
-                 EXPECT_TRUE(p.untouched());
-             }},
-            {"QKRectDifference", "unknown kind 0 gives 0 and writes nothing",
-             [] {
-                 _qk_rect a = kSample, b = kOther;
-                 Percents p;
-                 EXPECT_EQ(QKRectDifference(&a, &b, 0, &p.a, &p.b), 0);
-                 EXPECT_TRUE(p.untouched());
-             }},
-            {"QKRectDifference", "unknown kind 73 gives 0 and writes nothing",
-             [] {
-                 _qk_rect a = kSample, b = kOther;
-                 Percents p;
-                 EXPECT_EQ(QKRectDifference(&a, &b, 73, &p.a, &p.b), 0);
-                 EXPECT_TRUE(p.untouched());
-             }},
-            {"QKRectDistance", "unknown type 0 gives 0",
-             [] {
-                 _qk_rect a = kSample, b{100, 100, 120, 120};
-                 EXPECT_EQ(QKRectDistance(&a, &b, 0), 0);
-             }},
-            {"QKRectDistance", "unknown type 4 gives 0",
-             [] {
-                 _qk_rect a = kSample, b{100, 100, 120, 120};
-                 EXPECT_EQ(QKRectDistance(&a, &b, 4), 0);
-             }},
-            {"QKRectDistance", "unknown type -1 gives 0",
-             [] {
-                 _qk_rect a = kSample, b{100, 100, 120, 120};
-                 EXPECT_EQ(QKRectDistance(&a, &b, -1), 0);
-             }},
         },
         EachPointerNull("QKRectAssign from a pointer", {"target", "source"},
                         [](unsigned mask) {

@@ -166,6 +166,17 @@ std::vector<ApiCase> RecordRows() {
     });
 }
 
+ApiCase TransposeRefused(const std::string& what, _qk_rect rect, unsigned char conversion) {
+    return {"QKImageGenerateTrans", what, [=] {
+                static unsigned char rows[2][4] = {{0xF0, 0x0F}, {0xAA, 0x55}};
+                unsigned char* table[2] = {rows[0], rows[1]};
+                _qk_rect r = rect;
+                EXPECT_EQ(QKImageGenerateTrans(&r, conversion,
+                                               reinterpret_cast<unsigned char*>(table), 0, 0, 0, 0),
+                          nullptr);
+            }};
+}
+
 std::vector<ApiCase> ConstructionRows() {
     static unsigned char raster[4 * kHeight] = {0xF0, 0x0F, 0xAA, 0x55};
     return Rows({
@@ -213,22 +224,9 @@ std::vector<ApiCase> ConstructionRows() {
                  EXPECT_EQ(image->line_table[0][0], 0x0F);
                  EXPECT_EQ(image->line_table[0][1], 0xAA);
              }},
-            {"QKImageGenerateTrans", "inverted rectangle gives null",
-             [] {
-                 unsigned char* table[2] = {raster, raster + 4};
-                 _qk_rect rect{8, 2, 0, 0};
-                 EXPECT_EQ(QKImageGenerateTrans(&rect, 0, reinterpret_cast<unsigned char*>(table),
-                                                0, 0, 0, 0),
-                           nullptr);
-             }},
-            {"QKImageGenerateTrans", "conversion 1 gives null",
-             [] {
-                 unsigned char* table[2] = {raster, raster + 4};
-                 _qk_rect rect{0, 0, 8, 2};
-                 EXPECT_EQ(QKImageGenerateTrans(&rect, 1, reinterpret_cast<unsigned char*>(table),
-                                                0, 0, 0, 0),
-                           nullptr);
-             }},
+            TransposeRefused("inverted rectangle gives null", {8, 2, 0, 0}, 0),
+            TransposeRefused("conversion 1 gives null", {0, 0, 8, 2}, 1),
+            TransposeRefused("conversion 5 gives null", {0, 0, 8, 2}, 5),
             {"QKImageResize", "null image gives null",
              [] { EXPECT_EQ(QKImageResize(nullptr, 5, 5, 0, 0, 0), nullptr); }},
             {"QKImageResize", "grey image gives null",
@@ -268,6 +266,31 @@ std::vector<ApiCase> ConstructionRows() {
              }},
         },
     });
+}
+
+// Read-outs of rectangles reaching past the image (nothing done) or inverted (nothing
+// copied): the output is never written.
+std::vector<ApiCase> RectGetRows() {
+    struct Bad {
+        const char* what;
+        _qk_rect rect;
+    };
+    const Bad bad[] = {
+        {"right past the width does nothing", {0, 0, kWidth + 1, 1}},
+        {"bottom past the height does nothing", {0, 0, 8, kHeight + 1}},
+        {"inverted columns copy nothing", {17, 0, 3, 2}},
+        {"inverted rows copy nothing", {0, 4, 8, 1}},
+    };
+    std::vector<ApiCase> rows;
+    for (const Bad& b : bad)
+        rows.push_back({"QKImageRectGet", b.what, [rect = b.rect] {
+                            ImagePtr image = Sample();
+                            _qk_rect r = rect;
+                            std::vector<unsigned char> out(64, 9);
+                            QKImageRectGet(image.get(), &r, out.data());
+                            EXPECT_EQ(out, std::vector<unsigned char>(64, 9));
+                        }});
+    return rows;
 }
 
 std::vector<ApiCase> DrawingRows() {
@@ -461,40 +484,8 @@ std::vector<ApiCase> DrawingRows() {
                             EXPECT_TRUE(RectIs(rect, 3, 0, 13, 2));
                             EXPECT_EQ(out[0], 9);
                         }),
+        RectGetRows(),
         {
-            {"QKImageRectGet", "right past the width does nothing",
-             [] {
-                 ImagePtr image = Sample();
-                 _qk_rect rect{0, 0, kWidth + 1, 1};
-                 unsigned char out[4] = {9, 9, 9, 9};
-                 QKImageRectGet(image.get(), &rect, out);
-                 EXPECT_TRUE(RectIs(rect, 0, 0, kWidth + 1, 1));
-                 EXPECT_EQ(out[0], 9);
-             }},
-            {"QKImageRectGet", "bottom past the height does nothing",
-             [] {
-                 ImagePtr image = Sample();
-                 _qk_rect rect{0, 0, 8, kHeight + 1};
-                 unsigned char out[8] = {9, 9, 9, 9, 9, 9, 9, 9};
-                 QKImageRectGet(image.get(), &rect, out);
-                 EXPECT_EQ(out[0], 9);
-             }},
-            {"QKImageRectGet", "inverted columns copy nothing",
-             [] {
-                 ImagePtr image = Sample();
-                 _qk_rect rect{17, 0, 3, 2};
-                 unsigned char out[4] = {9, 9, 9, 9};
-                 QKImageRectGet(image.get(), &rect, out);
-                 EXPECT_EQ(out[0], 9);
-             }},
-            {"QKImageRectGet", "inverted rows copy nothing",
-             [] {
-                 ImagePtr image = Sample();
-                 _qk_rect rect{0, 4, 8, 1};
-                 unsigned char out[4] = {9, 9, 9, 9};
-                 QKImageRectGet(image.get(), &rect, out);
-                 EXPECT_EQ(out[0], 9);
-             }},
             {"QKImageLeftRightCut", "null image does nothing",
              [] { QKImageLeftRightCut(nullptr, 1, 1); }},
             Unchanged("QKImageLeftRightCut", "cuts as wide as the image do nothing",

@@ -153,30 +153,29 @@ std::vector<ApiCase> RunRows() {
     });
 }
 
+// The two bound functions with each output null: the region's square gives `result`,
+// `low` and `high`; without a region the outputs get 0xFFFF and `no_high`.
+std::vector<ApiCase> BoundRows(const std::string& function,
+                               unsigned short (*bound)(_qk_run_region*, unsigned short,
+                                                       unsigned short, unsigned short*,
+                                                       unsigned short*),
+                               int result, int low, int high, int no_high) {
+    return EachPointerNull(function, {"region", "min out", "max out"}, [=](unsigned mask) {
+        RegionPtr region = SquareColumns();
+        unsigned short got_low = 1, got_high = 1;
+        const bool has = !(mask & 1);
+        EXPECT_EQ(
+            bound(Or(mask, 0, region.get()), 10, 20, Or(mask, 1, &got_low), Or(mask, 2, &got_high)),
+            has ? result : 0);
+        EXPECT_EQ(got_low, mask & 2 ? 1 : has ? low : 0xFFFF);
+        EXPECT_EQ(got_high, mask & 4 ? 1 : has ? high : no_high);
+    });
+}
+
 std::vector<ApiCase> FrameRows() {
     return Rows({
-        EachPointerNull("QKFrameBound", {"region", "min out", "max out"},
-                        [](unsigned mask) {
-                            RegionPtr region = SquareColumns();
-                            unsigned short low = 1, high = 1;
-                            const bool has = !(mask & 1);
-                            EXPECT_EQ(QKFrameBound(Or(mask, 0, region.get()), 10, 20,
-                                                   Or(mask, 1, &low), Or(mask, 2, &high)),
-                                      has ? 10 : 0);
-                            EXPECT_EQ(low, mask & 2 ? 1 : has ? 5 : 0xFFFF);
-                            EXPECT_EQ(high, mask & 4 ? 1 : has ? 15 : 0);
-                        }),
-        EachPointerNull("QKFrameBoundPosition", {"region", "min out", "max out"},
-                        [](unsigned mask) {
-                            RegionPtr region = SquareColumns();
-                            unsigned short low = 1, high = 1;
-                            const bool has = !(mask & 1);
-                            EXPECT_EQ(QKFrameBoundPosition(Or(mask, 0, region.get()), 10, 20,
-                                                           Or(mask, 1, &low), Or(mask, 2, &high)),
-                                      0);
-                            EXPECT_EQ(low, mask & 2 ? 1 : has ? 10 : 0xFFFF);
-                            EXPECT_EQ(high, mask & 4 ? 1 : has ? 10 : 0xFFFF);
-                        }),
+        BoundRows("QKFrameBound", QKFrameBound, 10, 5, 15, 0),
+        BoundRows("QKFrameBoundPosition", QKFrameBoundPosition, 0, 10, 10, 0xFFFF),
         FrameRangeRows(),
         {
             {"QKFrameDensity", "null region gives 0",

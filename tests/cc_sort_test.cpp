@@ -45,13 +45,6 @@ std::vector<_qk_cc*> Lefts(std::initializer_list<unsigned short> lefts) {
     return ccs;
 }
 
-std::vector<unsigned short> LeftsOf(const _qk_cc_line* list) {
-    std::vector<unsigned short> lefts;
-    for (const _qk_cc* cc : Chain(list))
-        lefts.push_back(cc->rect.left);
-    return lefts;
-}
-
 std::vector<std::pair<int, int>> LeftTopsOf(const _qk_cc_line* list) {
     std::vector<std::pair<int, int>> pairs;
     for (const _qk_cc* cc : Chain(list))

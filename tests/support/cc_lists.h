@@ -69,6 +69,14 @@ inline std::vector<_qk_cc*> Chain(const _qk_cc_line* list) {
     return ccs;
 }
 
+// The left edges of the components of `list`, head to tail (links checked by Chain).
+inline std::vector<unsigned short> LeftsOf(const _qk_cc_line* list) {
+    std::vector<unsigned short> lefts;
+    for (const _qk_cc* cc : Chain(list))
+        lefts.push_back(cc->rect.left);
+    return lefts;
+}
+
 inline bool RectIs(const _qk_rect& r, unsigned short left, unsigned short top, unsigned short right,
                    unsigned short bottom) {
     return r.left == left && r.top == top && r.right == right && r.bottom == bottom;
