@@ -1067,6 +1067,87 @@ QK_API void QKArraySetElement(_qk_array* array, void* element, int index);
 QK_API void QKArrayAppendElement(_qk_array* array, void* element);
 
 /* ======================================================================== */
+/* Containers: the doubly linked list.                                      */
+/* ======================================================================== */
+
+/* One node of a list: the caller's element and the links of the chain. */
+struct _qk_list_node {
+    void* element;
+    _qk_list_node* prev; /* null for the first node */
+    _qk_list_node* next; /* null for the last node */
+};
+
+/* A doubly linked list of caller pointers. The list owns its nodes; an element is
+ * passed to element_free_function, when set, as its node is removed or the list is
+ * destroyed. `aside` is the head of a side chain used inside the library while a bag is
+ * filled; it is null whenever a list is handed to a caller. */
+struct _qk_list {
+    int element_number; /* nodes in the chain from first to last */
+    _qk_list_node* first;
+    _qk_list_node* last;
+    _qk_list_node* aside;
+    unsigned char (*element_free_function)(void*); /* may be null */
+};
+
+/* A new empty list; null when the allocation fails. Release with QKListDestroy. */
+QK_API _qk_list* QKListInit();
+
+/* Removes the nodes front to back, passing each element to the release function when one
+ * is set, then releases the list. A null list does nothing. */
+QK_API void QKListDestroy(_qk_list* list);
+
+/* Finds `node` in the list from the first node on; when found, unlinks it, passes its
+ * element to the release function when one is set, releases the node and returns 1.
+ * Returns 0, changing nothing, for a null list or node, an empty list or a node that is
+ * not in the list (one of another list included). */
+QK_API unsigned char QKListRemoveNode(_qk_list* list, _qk_list_node* node);
+
+/* Installs the element release function (null: none). A null list is ignored. */
+QK_API void QKListSetElementFreeFunction(_qk_list* list, unsigned char (*free_function)(void*));
+
+/* The number of nodes; 0 for a null list. */
+QK_API int QKListGetElementNumber(_qk_list* list);
+
+/* The first node, null for an empty or null list. */
+QK_API _qk_list_node* QKListGetFirstNode(_qk_list* list);
+
+/* The node after `node`; null for the last node or a null node. */
+QK_API _qk_list_node* QKListNodeGetNextNode(_qk_list_node* node);
+
+/* The element of `node`; null for a null node. */
+QK_API void* QKListNodeGetElement(_qk_list_node* node);
+
+/* Sorts the list ascending by `compare`, stably: the result is exactly the order that
+ * taking the nodes one by one, in their old order, and inserting each by the rule of
+ * QKListInsertNode gives, but in O(n log n) time (a merge of sorted runs that takes the
+ * later element first only when compare(earlier, later) is positive). That holds for any
+ * compare function that is a consistent order (a strict weak ordering: transitive, with
+ * transitive equivalence). For one that is not, the nodes come out in some order of their
+ * own, each exactly once, which may differ from that of element-by-element insertion.
+ * No node is allocated or released; two scratch arrays are taken for the time of the
+ * call, and when they cannot be had the chain is sorted in place to the same result, so
+ * the sort never fails. Nothing happens for a null list, a null compare function or
+ * fewer than 2 elements. */
+QK_API void QKListSort(_qk_list* list, int (*compare)(void*, void*));
+
+/* Links a caller-made node (its element set; its links are overwritten) into the list:
+ * before the first node n for which compare(n's element, the node's element) is
+ * positive, so after every element that compares equal; at the end when there is none
+ * or `compare` is null. The list then owns the node and releases it with QKMemFree, so
+ * it must come from QKMemAlloc and must not be linked in any list. A null list or node
+ * is ignored. */
+QK_API void QKListInsertNode(_qk_list* list, _qk_list_node* node, int (*compare)(void*, void*));
+
+/* Makes a node for `element` and links it as QKListInsertNode does; returns the node.
+ * Null, changing nothing, for a null list, a null element or a failed allocation. */
+QK_API _qk_list_node* QKListInsertElement(_qk_list* list, void* element,
+                                          int (*compare)(void*, void*));
+
+/* The node at `index` (0 is the first), reached by walking the chain; null for a null
+ * list or an index outside 0 .. element number - 1. */
+QK_API _qk_list_node* QKListGetNodeN(_qk_list* list, int index);
+
+/* ======================================================================== */
 /* Dictionary: words over a fixed alphabet of 16-bit characters.            */
 /* ======================================================================== */
 
