@@ -1148,6 +1148,74 @@ QK_API _qk_list_node* QKListInsertElement(_qk_list* list, void* element,
 QK_API _qk_list_node* QKListGetNodeN(_qk_list* list, int index);
 
 /* ======================================================================== */
+/* Layout bags: rectangles stacked from identical runs, two sorted lists.   */
+/* ======================================================================== */
+
+/* Bits of a bag's direction: which lists QKBagGet builds. */
+#define QK_BAG_HORIZONTAL 0x1 /* h_list, from the horizontal runs of each row */
+#define QK_BAG_VERTICAL 0x2   /* v_list, from the vertical runs of each column */
+
+/* A bag: the rectangles that runs of one pixel value build when identical runs are
+ * stacked, horizontal runs of the same column span on consecutive rows into one
+ * rectangle, vertical runs of the same row span on consecutive columns into another.
+ * Each list holds _qk_rect elements made by QKRectNew, owns them (its release function
+ * calls QKRectFree) and is sorted largest first. The bag owns both lists; it does not
+ * own the image. Callers may write color, min_h_length and min_v_length between
+ * QKBagCreate and QKBagGet; the library only reads them. */
+struct _qk_bag {
+    _qk_image* image;    /* the image of the last QKBagGet; not owned */
+    _qk_rect rect;       /* the rectangle analysed by the last QKBagGet */
+    unsigned char color; /* pixel value of the runs: 0 clear (the background), else set */
+    int direction;       /* QK_BAG_ bits; 3 at creation */
+    int min_h_length;    /* horizontal runs shorter than this are ignored; 0 at creation */
+    int min_v_length;    /* vertical runs shorter than this are ignored; 0 at creation */
+    _qk_list* h_list;    /* horizontal rectangles, or null */
+    _qk_list* v_list;    /* vertical rectangles, or null */
+};
+
+/* A new bag: no image, rect all 0, color 0, both directions, minimum lengths 0, no
+ * lists. Null when the allocation fails. Release with QKBagFree. */
+QK_API _qk_bag* QKBagCreate();
+
+/* Destroys both lists with their rectangles, then the bag. Returns 1, also for a null
+ * bag, which is ignored. */
+QK_API unsigned char QKBagFree(_qk_bag* bag);
+
+/* Keeps the two low bits of `direction` (QK_BAG_ bits): 6 stores 2. A null bag is
+ * ignored. */
+QK_API void QKBagSetDirection(_qk_bag* bag, int direction);
+
+/* The horizontal and the vertical list, owned by the bag (valid until the next
+ * QKBagGet that rebuilds it, or QKBagFree); null before they are built or for a null
+ * bag. */
+QK_API _qk_list* QKBagGetHList(_qk_bag* bag);
+QK_API _qk_list* QKBagGetVList(_qk_bag* bag);
+
+/* Fills the bag from `rect` of a binary image (the whole image when rect is null), with
+ * the bag's color and minimum lengths; the bag records the image and the rectangle.
+ *
+ * For each direction bit set, the earlier list of that direction is released and a new
+ * one built. The rectangle is run-length encoded (as QKRunRegionGet does) and every run
+ * at least as long as the minimum is stacked in turn, rows (or columns) in order and the
+ * runs of each in order: a run one row high grows the first rectangle of the list that
+ * has its column span and ends on the row above it, by one row; a run one column wide
+ * grows the first rectangle that has its row span and ends on the column before it, by
+ * one column (a single pixel tries this first, in both passes). The walk over the list
+ * moves rectangles that lie more than one row above the run (more than one column
+ * before it, for the column rule) out of its way, and a run that grows nothing becomes
+ * a new rectangle at the end of the list. The rectangles moved aside come back at the
+ * end of the list, last moved first, once all runs are stacked.
+ *
+ * Then each list present is sorted largest first, equal scores keeping their order:
+ * horizontal rectangles by width * ln(height + 1), vertical ones by
+ * height * ln(width + 1). A list of an earlier call that this call did not rebuild is
+ * sorted again.
+ *
+ * A list that cannot be built is left null: so with a null image, a rectangle not
+ * inside the image (see QKRunRegionGet) or when memory runs out, nothing half built is
+ * kept. A null bag does nothing. */
+QK_API void QKBagGet(_qk_bag* bag, _qk_image* image, _qk_rect* rect);
+/* ======================================================================== */
 /* Dictionary: words over a fixed alphabet of 16-bit characters.            */
 /* ======================================================================== */
 

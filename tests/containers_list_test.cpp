@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -216,6 +217,52 @@ TEST(List, SortWithoutAConsistentOrderKeepsEveryNode) {
         std::sort(after.begin(), after.end());
         EXPECT_EQ(after, model);
     }
+}
+
+// The descending-score sort: the same order as QKListSort with the compare function
+// built from the score, both with its scratch arrays and without, also for scores
+// that are no consistent order (NaN compares neither less nor greater).
+double TensScore(void* e) {
+    const int k = Key(e);
+    return k % 17 == 0 ? std::nan("") : k / 10;
+}
+int TensScoreCompare(void* a, void* b) {
+    const double x = TensScore(a), y = TensScore(b);
+    return x < y ? 1 : (x > y ? -1 : 0);
+}
+
+TEST(List, SortByDescendingScoreEqualsTheCompareSort) {
+    std::mt19937 rng(13);
+    for (int length = 0; length <= 400; length += 1 + length / 4) {
+        std::vector<int> keys = RandomKeys(rng, length, 90);
+        for (long failing : {0L, 1L, 2L}) {
+            ListPtr by_score(QKListInit()), by_compare(QKListInit());
+            std::vector<void*> model;
+            for (int& k : keys) {
+                QKListInsertElement(by_score.get(), &k, nullptr);
+                QKListInsertElement(by_compare.get(), &k, nullptr);
+                model.push_back(&k);
+            }
+            qk_test_fail_allocation(failing);
+            list_sort_by_descending_score(by_score.get(), TensScore);
+            qk_test_fail_allocation(0);
+            SortFailingAt(by_compare.get(), TensScoreCompare, failing);
+            ASSERT_EQ(ListElements(by_score.get()), ListElements(by_compare.get()))
+                << "length " << length << ", failing " << failing;
+        }
+        // Without NaN scores the order is the insertion rule's.
+        for (int& k : keys)
+            if (k % 17 == 0) k = 1;
+        ListPtr list(QKListInit());
+        std::vector<void*> model;
+        for (int& k : keys) {
+            QKListInsertElement(list.get(), &k, nullptr);
+            model.push_back(&k);
+        }
+        list_sort_by_descending_score(list.get(), TensScore);
+        ASSERT_EQ(ListElements(list.get()), ModelSort(model, TensScoreCompare));
+    }
+    list_sort_by_descending_score(nullptr, TensScore);
 }
 
 TEST(List, WorkedCases) {

@@ -16,4 +16,10 @@ void list_set_aside(_qk_list* list, _qk_list_node* node);
 // changed. Nothing happens when the side chain is empty.
 void list_restore_aside(_qk_list* list);
 
+// Sorts `list` by descending score, stably: the order QKListSort gives with a compare
+// function that is positive when score(a) < score(b) (and makes the same comparisons
+// in the same order), but with every element scored once instead of at every
+// comparison. A null list is ignored; it never fails.
+void list_sort_by_descending_score(_qk_list* list, double (*score)(void*));
+
 #endif

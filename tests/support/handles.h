@@ -24,5 +24,6 @@ using DictPtr = std::unique_ptr<_qk_dict, QkDeleter<_qk_dict, QKDictionaryFree>>
 using FilePtr = std::unique_ptr<_qk_file, QkDeleter<_qk_file, QKFileDestroy>>;
 using ArrayPtr = std::unique_ptr<_qk_array, QkDeleter<_qk_array, QKArrayDestroy>>;
 using ListPtr = std::unique_ptr<_qk_list, QkDeleter<_qk_list, QKListDestroy>>;
+using BagPtr = std::unique_ptr<_qk_bag, QkDeleter<_qk_bag, QKBagFree>>;
 
 #endif
