@@ -1148,6 +1148,118 @@ QK_API _qk_list_node* QKListInsertElement(_qk_list* list, void* element,
 QK_API _qk_list_node* QKListGetNodeN(_qk_list* list, int index);
 
 /* ======================================================================== */
+/* Containers: set, stack and queue of fixed capacity.                      */
+/* ======================================================================== */
+
+/* Each of the three is one zero-filled block: the record followed by `capacity` pointer
+ * slots, which `items` points to. The capacity is fixed at creation; a full container
+ * ignores further insertions. None of them releases its elements: destroying one
+ * releases only its block. A negative capacity gives null; capacity 0 gives a container
+ * that stays empty. */
+
+/* A set of distinct pointers. An empty slot holds null; removal leaves holes, which
+ * later additions fill from the lowest. `count` is the number of non-null slots.
+ * Callers may set `allow_duplicates` by writing the record (no function of the library
+ * sets it): the presence test of additions is then skipped, and a removal clears every
+ * slot holding the element. */
+struct _qk_set {
+    int capacity;
+    int count;                      /* stored elements */
+    unsigned char allow_duplicates; /* 0 at creation */
+    void** items;
+};
+
+/* A stack: the bottom element in slot 0, the top one in slot count - 1. */
+struct _qk_stack {
+    int capacity;
+    int count;
+    void** items;
+};
+
+/* A queue in a ring of slots: the oldest element in slot `head`, the next one goes to
+ * slot `tail`; both wrap from capacity - 1 to 0. */
+struct _qk_queue {
+    int capacity;
+    int count;
+    int head;
+    int tail;
+    void** items;
+};
+
+/* A new empty set; null for a negative capacity or when the allocation fails. Release
+ * with QKSetDestroy. */
+QK_API _qk_set* QKSetInit(int capacity);
+
+/* Releases the set's block, not the elements. A null set does nothing. */
+QK_API void QKSetDestroy(_qk_set* set);
+
+/* The number of stored elements; 0 for a null set. */
+QK_API int QKSetElementNumber(_qk_set* set);
+
+/* Adds `element` to the lowest empty slot and returns 1; when it is already stored (and
+ * duplicates are not allowed) nothing changes and the result is also 1. 0 for a null
+ * set or a full one (count >= capacity), also when the element is already there. A null
+ * element is never stored: on a set that is not full the result is 1 and nothing
+ * changes, with or without allow_duplicates. */
+QK_API unsigned char QKSetAddElement(_qk_set* set, void* element);
+
+/* Clears the first slot holding `element` (every such slot with allow_duplicates) and
+ * returns 1, also when the element is not there. 0 for a null or empty set. Removing
+ * null changes nothing. */
+QK_API unsigned char QKSetRemoveElement(_qk_set* set, void* element);
+
+/* The content of slot `index` (null for an empty slot) when 0 <= index < count; null
+ * otherwise or for a null set. With holes, elements in slots at or past count are not
+ * reachable by index. */
+QK_API void* QKSetGetElement(_qk_set* set, int index);
+
+/* A new empty stack; null for a negative capacity or when the allocation fails. Release
+ * with QKStackDestroy. */
+QK_API _qk_stack* QKStackInit(int capacity);
+
+/* Releases the stack's block, not the elements. A null stack does nothing. */
+QK_API void QKStackDestroy(_qk_stack* stack);
+
+/* Puts `element` on top; ignored when the stack is full or null. */
+QK_API void QKStackElementPush(void* element, _qk_stack* stack);
+
+/* Takes the top element off (its slot is cleared) and returns it; null for a null or
+ * empty stack. */
+QK_API void* QKStackElementPop(_qk_stack* stack);
+
+/* The number of elements; 0 for a null stack. */
+QK_API int QKStackElementNumber(_qk_stack* stack);
+
+/* Element `index` counted from the bottom (0) when 0 <= index < count; null otherwise or
+ * for a null stack. */
+QK_API void* QKStackElementGet(int index, _qk_stack* stack);
+
+/* The top element, left in place; null for a null or empty stack. */
+QK_API void* QKStackElementGetTop(_qk_stack* stack);
+
+/* A new empty queue; null for a negative capacity or when the allocation fails.
+ * Release with QKQueueDestroy. */
+QK_API _qk_queue* QKQueueInit(int capacity);
+
+/* Releases the queue's block, not the elements. A null queue does nothing. */
+QK_API void QKQueueDestroy(_qk_queue* queue);
+
+/* Puts `element` in slot `tail` and advances it; ignored when the queue is full or
+ * null. */
+QK_API void QKQueueElementPush(void* element, _qk_queue* queue);
+
+/* Takes the oldest element out (its slot is cleared, `head` advances) and returns it;
+ * null for a null or empty queue. */
+QK_API void* QKQueueElementPop(_qk_queue* queue);
+
+/* The number of elements; 0 for a null queue. */
+QK_API int QKQueueElementNumber(_qk_queue* queue);
+
+/* The element `index` places after the oldest (0 is the oldest), left in place; null
+ * when index < 0, index >= count or the queue is null. */
+QK_API void* QKQueueElementGet(int index, _qk_queue* queue);
+
+/* ======================================================================== */
 /* Layout bags: rectangles stacked from identical runs, two sorted lists.   */
 /* ======================================================================== */
 

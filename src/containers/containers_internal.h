@@ -3,7 +3,32 @@
 
 // Operations on the containers shared by their source files and by the bag.
 
+#include <cstddef>
+#include <limits>
+
+#include "frame/frame_internal.h"
 #include "qktoolbox.h"
+
+// A zero-filled block holding a record of type T followed by `capacity` pointer slots,
+// with its `capacity` and `items` set: the one allocation of a set, stack or queue.
+// Null for a negative capacity, one whose block size would not fit in the allocator's
+// size type, or when memory runs out.
+template <typename T>
+T* container_with_slots(int capacity) {
+    // The slots start right after the record; its pointer member keeps them aligned.
+    static_assert(sizeof(T) % alignof(void*) == 0, "slots must be aligned");
+    if (capacity < 0) return nullptr;
+    const std::size_t slots = static_cast<std::size_t>(capacity);
+    constexpr unsigned long kMaxSize = std::numeric_limits<unsigned long>::max();
+    if (slots > (kMaxSize - sizeof(T)) / sizeof(void*)) return nullptr;
+    void* block =
+        QKMemAlloc(qk_pool_id, static_cast<unsigned long>(sizeof(T) + slots * sizeof(void*)));
+    if (!block) return nullptr;
+    T* record = static_cast<T*>(block);
+    record->capacity = capacity;
+    record->items = reinterpret_cast<void**>(static_cast<unsigned char*>(block) + sizeof(T));
+    return record;
+}
 
 // Moves `node` out of the main chain of `list` (fixing first and last) to the front of
 // the side chain, so that walks of the main chain no longer visit it. element_number
