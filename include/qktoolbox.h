@@ -1260,6 +1260,117 @@ QK_API int QKQueueElementNumber(_qk_queue* queue);
 QK_API void* QKQueueElementGet(int index, _qk_queue* queue);
 
 /* ======================================================================== */
+/* Containers: the ordered tree.                                            */
+/* ======================================================================== */
+
+struct _qk_tree_node;
+
+/* An ordered tree of caller pointers: one root, and under each node a doubly linked row
+ * of children. The tree owns every node linked into it and, when destroyed, passes
+ * the elements and the info to the release functions that are set. */
+struct _qk_tree {
+    void* info;      /* the tree's info, readable from every linked node */
+    int node_number; /* nodes linked by the insert operations */
+    _qk_tree_node* root;
+    unsigned char (*element_free_function)(void*); /* may be null */
+    unsigned char (*info_free_function)(void*);    /* may be null */
+};
+
+/* One node of a tree. */
+struct _qk_tree_node {
+    void* element;
+    int child_count; /* children linked under this node */
+    _qk_tree_node* prev_sibling;
+    _qk_tree_node* next_sibling;
+    _qk_tree_node* first_child;
+    _qk_tree_node* last_child;
+    _qk_tree_node* parent; /* null for the root */
+    _qk_tree* tree;        /* the tree the node was linked into; null before */
+    /* Null at creation and never set by the library; a caller may set it to release
+     * this node's element instead of the tree's element_free_function. */
+    unsigned char (*node_free_function)(void*);
+};
+
+/* Bit of QKTreeTraverse's flags: list only the nodes without children. */
+#define QK_TREE_LEAVES_ONLY 0x1000
+
+/* A new empty tree; null when the allocation fails. Release with QKTreeDestroy. */
+QK_API _qk_tree* QKTreeInit();
+
+/* Releases the root's subtree in post-order (children before their parent, siblings in
+ * order, the root last), passing each node's element, null included, to the node's
+ * node_free_function when set, otherwise to the tree's element_free_function when set;
+ * then passes a non-null info to the info release function when set; then releases
+ * the tree. The walk follows the links and uses no call stack or memory, so trees of
+ * any depth are fine. A null tree does nothing. */
+QK_API void QKTreeDestroy(_qk_tree* tree);
+
+/* Install the release functions (null: none) and the info. A null tree is ignored. */
+QK_API void QKTreeSetInfoFreeFunction(_qk_tree* tree, unsigned char (*free_function)(void*));
+QK_API void QKTreeSetElementFreeFunction(_qk_tree* tree, unsigned char (*free_function)(void*));
+QK_API void QKTreeSetTreeInfo(_qk_tree* tree, void* info);
+
+/* The number of nodes linked by the insert operations; 0 for a null tree. */
+QK_API int QKTreeGetNodeNumber(_qk_tree* tree);
+
+/* The root; null for an empty or null tree. */
+QK_API _qk_tree_node* QKTreeGetRoot(_qk_tree* tree);
+
+/* A new unlinked node holding `element`; null when the allocation fails. Link it with
+ * QKTreeInsertNode or QKTreeNodeInsertChild; a node never linked is the caller's, to
+ * be released with QKMemFree. */
+QK_API _qk_tree_node* QKTreeNodeNew(void* element);
+
+/* The named link or field of a node; null for a null node. */
+QK_API _qk_tree_node* QKTreeNodeGetNextSibling(_qk_tree_node* node);
+QK_API _qk_tree_node* QKTreeNodeGetPrevSibling(_qk_tree_node* node);
+QK_API _qk_tree_node* QKTreeNodeGetFirstChild(_qk_tree_node* node);
+QK_API _qk_tree_node* QKTreeNodeGetLastChild(_qk_tree_node* node);
+QK_API _qk_tree_node* QKTreeNodeGetParent(_qk_tree_node* node);
+QK_API void* QKTreeNodeGetElement(_qk_tree_node* node);
+
+/* The info of the tree the node is linked into; null for a null node or one that is
+ * not linked into a tree. */
+QK_API void* QKTreeNodeGetTreeInfo(_qk_tree_node* node);
+
+/* Makes a node for `element` and, when the tree has no root, makes it the root (its
+ * tree set) and counts it; returns the node. When the tree already has a root the new
+ * node is returned unlinked and not counted: it is the caller's, who may link it with
+ * QKTreeNodeInsertChild or release it with QKMemFree. Null, changing nothing, for a
+ * null tree or when the allocation fails. */
+QK_API _qk_tree_node* QKTreeInsertNode(_qk_tree* tree, void* element);
+
+/* The same with a caller-made node (from QKTreeNodeNew, not linked anywhere): on a
+ * tree without root it becomes the root, whatever it holds below it, and counts as one
+ * node; on a tree with a root it is returned unlinked and not counted. Null for a null
+ * tree or node. */
+QK_API _qk_tree_node* QKTreeInsertNode(_qk_tree* tree, _qk_tree_node* node);
+
+/* Makes a node for `element` and links it as a child of `parent`: before the first
+ * child c for which compare(c's element, element) is positive, so after every child
+ * that compares equal; last when there is none or `compare` is null. The node takes
+ * the parent's tree, and the parent's child_count and that tree's node_number grow by
+ * one. Returns the node; null, changing nothing, for a null parent or when the
+ * allocation fails. */
+QK_API _qk_tree_node* QKTreeNodeInsertChild(_qk_tree_node* parent, void* element,
+                                            int (*compare)(void*, void*));
+
+/* The same with a caller-made node, which must not be linked anywhere (its sibling
+ * links are overwritten; nodes below it come along but are not counted). Null for a
+ * null parent or node. */
+QK_API _qk_tree_node* QKTreeNodeInsertChild(_qk_tree_node* parent, _qk_tree_node* node,
+                                            int (*compare)(void*, void*));
+
+/* A new array (QKArrayInit(node_number), capacity 0 for a null tree) of the tree's
+ * nodes in post-order: each node's children in sibling order, then the node. With
+ * QK_TREE_LEAVES_ONLY in `flags` only the nodes without children are listed. The array
+ * holds node pointers, not elements, and has no release functions; the caller
+ * destroys it with QKArrayDestroy. Nodes past its capacity (when node_number
+ * undercounts, as for a root that brought nodes below it) are left out. The walk uses
+ * no call stack, so trees of any depth are fine. Null when memory runs out. */
+QK_API _qk_array* QKTreeTraverse(_qk_tree* tree, int flags);
+
+/* ======================================================================== */
 /* Layout bags: rectangles stacked from identical runs, two sorted lists.   */
 /* ======================================================================== */
 
