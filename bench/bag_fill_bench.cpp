@@ -12,22 +12,6 @@
 
 namespace {
 
-struct Page {
-    std::string name;
-    _qk_image* image;
-};
-
-const std::vector<Page>& Pages() {
-    static const std::vector<Page> pages = [] {
-        std::vector<Page> list{{"generated", SyntheticTextPage()}};
-        for (const std::string& file : Corpus300DpiPages()) {
-            if (_qk_image* image = LoadCorpusImage(file)) list.push_back({file, image});
-        }
-        return list;
-    }();
-    return pages;
-}
-
 unsigned long RunCount(_qk_image* image, unsigned char color, unsigned short direction) {
     _qk_run_region* region = QKRunRegionGet(image, nullptr, color, direction);
     unsigned long runs = 0;
@@ -37,7 +21,7 @@ unsigned long RunCount(_qk_image* image, unsigned char color, unsigned short dir
     return runs;
 }
 
-void Fill(benchmark::State& state, const Page* page, int direction, unsigned char color) {
+void Fill(benchmark::State& state, const BenchPage* page, int direction, unsigned char color) {
     _qk_bag* bag = QKBagCreate();
     bag->color = color;
     QKBagSetDirection(bag, direction);
@@ -60,8 +44,8 @@ void Fill(benchmark::State& state, const Page* page, int direction, unsigned cha
 }
 
 void RegisterAll() {
-    for (const Page& page : Pages()) {
-        const Page* p = &page;
+    for (const BenchPage& page : BenchPages()) {
+        const BenchPage* p = &page;
         for (int direction : {QK_BAG_HORIZONTAL, QK_BAG_VERTICAL}) {
             for (unsigned char color : {0, 1}) {
                 const std::string name = std::string("BagGet/") +
@@ -79,7 +63,6 @@ void RegisterAll() {
 int main(int argc, char** argv) {
     RegisterAll();
     const int status = RunRegisteredBenchmarks(argc, argv);
-    for (const Page& page : Pages())
-        QKImageFree(page.image);
+    ReleaseBenchPages();
     return status;
 }

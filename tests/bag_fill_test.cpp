@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <list>
 #include <random>
 #include <string>
@@ -40,11 +41,9 @@ class Stacker {
                 for (auto it = main_.begin(); it != main_.end();) {
                     Box& e = *it;
                     if (r == l + 1) {
-                        if (e.top == t && e.bottom == b && e.right == l) {
-                            e.right = l + 1;
-                            return;
-                        }
-                        if (l - e.right > 1) {
+                        const Step step = ColumnRule(e, l, t, b);
+                        if (step == Step::kAbsorbed) return;
+                        if (step == Step::kSetAside) {
                             it = SetAside(it);
                             continue;
                         }
@@ -61,16 +60,9 @@ class Stacker {
                 }
             } else if (r == l + 1) {
                 for (auto it = main_.begin(); it != main_.end();) {
-                    Box& e = *it;
-                    if (e.top == t && e.bottom == b && e.right == l) {
-                        e.right = l + 1;
-                        return;
-                    }
-                    if (l - e.right > 1) {
-                        it = SetAside(it);
-                        continue;
-                    }
-                    ++it;
+                    const Step step = ColumnRule(*it, l, t, b);
+                    if (step == Step::kAbsorbed) return;
+                    it = step == Step::kSetAside ? SetAside(it) : std::next(it);
                 }
             }
         }
@@ -85,6 +77,18 @@ class Stacker {
     }
 
   private:
+    enum class Step { kAbsorbed, kSetAside, kNone };
+
+    // The one-column rule, for single pixels and taller one-column runs alike: box e
+    // against the run [l, l + 1) x [t, b).
+    static Step ColumnRule(Box& e, int l, int t, int b) {
+        if (e.top == t && e.bottom == b && e.right == l) {
+            e.right = l + 1;
+            return Step::kAbsorbed;
+        }
+        return l - e.right > 1 ? Step::kSetAside : Step::kNone;
+    }
+
     std::list<Box>::iterator SetAside(std::list<Box>::iterator it) {
         aside_.push_front(*it);
         return main_.erase(it);

@@ -50,7 +50,7 @@ void ModelInsert(std::vector<void*>& model, void* e, Compare compare) {
     model.insert(place, e);
 }
 
-// The sort as specified: every element re-inserted by the rule, in the old order.
+// The sort by its definition: every element re-inserted by the rule, in the old order.
 std::vector<void*> ModelSort(const std::vector<void*>& model, Compare compare) {
     std::vector<void*> sorted;
     for (void* e : model)
