@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -516,12 +518,156 @@ std::vector<ApiCase> ContainerRows() {
     return rows;
 }
 
+int g_items[16];
+
+int ByAddress(void* a, void* b) {
+    return a > b ? 1 : 0;
+}
+
+// The elements of a list in order, for comparing results.
+std::vector<void*> Elements(_qk_list* list) {
+    std::vector<void*> out;
+    for (_qk_list_node* n = QKListGetFirstNode(list); n; n = QKListNodeGetNextNode(n))
+        out.push_back(QKListNodeGetElement(n));
+    return out;
+}
+
+// The rectangles of a bag's list in order.
+std::vector<unsigned short> Rects(_qk_list* list) {
+    std::vector<unsigned short> out;
+    for (_qk_list_node* n = QKListGetFirstNode(list); n; n = QKListNodeGetNextNode(n)) {
+        auto* r = static_cast<_qk_rect*>(QKListNodeGetElement(n));
+        out.insert(out.end(), {r->left, r->top, r->right, r->bottom});
+    }
+    return out;
+}
+
+std::vector<ApiCase> CollectionRows() {
+    return {
+        Constructor(
+            "QKListInit", "empty list", [] { return QKListInit(); }, QKListDestroy),
+        Constructor(
+            "QKSetInit", "set", [] { return QKSetInit(9); }, QKSetDestroy),
+        Constructor(
+            "QKStackInit", "stack", [] { return QKStackInit(9); }, QKStackDestroy),
+        Constructor(
+            "QKQueueInit", "queue", [] { return QKQueueInit(9); }, QKQueueDestroy),
+        Constructor(
+            "QKTreeInit", "empty tree", [] { return QKTreeInit(); }, QKTreeDestroy),
+        Constructor(
+            "QKTreeNodeNew", "unlinked node", [] { return QKTreeNodeNew(&g_items[0]); },
+            [](_qk_tree_node* node) { QKMemFree(node); }),
+        Constructor(
+            "QKBagCreate", "empty bag", [] { return QKBagCreate(); }, QKBagFree),
+        Sweep(
+            "QKListInsertElement", "leaves the list unchanged", OnFailure::kFails,
+            [] {
+                _qk_list* list = QKListInit();
+                for (int i = 0; i < 5; ++i)
+                    QKListInsertElement(list, &g_items[2 * i], ByAddress);
+                return list;
+            },
+            [](_qk_list*& list, bool) {
+                const std::vector<void*> before = Elements(list);
+                if (QKListInsertElement(list, &g_items[5], ByAddress)) return true;
+                EXPECT_EQ(Elements(list), before);
+                return false;
+            },
+            QKListDestroy),
+        Sweep(
+            "QKListSort", "sorts in place without its scratch arrays", OnFailure::kHolds,
+            [] {
+                _qk_list* list = QKListInit();
+                for (int i : {7, 3, 11, 3, 0, 15, 9, 1, 4})
+                    QKListInsertElement(list, &g_items[i], nullptr);
+                return list;
+            },
+            [](_qk_list*& list, bool) {
+                QKListSort(list, ByAddress);
+                std::vector<void*> sorted = Elements(list);
+                return std::is_sorted(sorted.begin(), sorted.end()) && sorted.size() == 9;
+            },
+            QKListDestroy),
+        Sweep(
+            "QKTreeInsertNode", "root of an empty tree", OnFailure::kFails,
+            [] { return QKTreeInit(); },
+            [](_qk_tree*& tree, bool) {
+                if (QKTreeInsertNode(tree, &g_items[0])) return true;
+                EXPECT_EQ(QKTreeGetRoot(tree), nullptr);
+                EXPECT_EQ(QKTreeGetNodeNumber(tree), 0);
+                return false;
+            },
+            QKTreeDestroy),
+        Sweep(
+            "QKTreeNodeInsertChild", "leaves the tree unchanged", OnFailure::kFails,
+            [] {
+                _qk_tree* tree = QKTreeInit();
+                QKTreeInsertNode(tree, &g_items[0]);
+                return tree;
+            },
+            [](_qk_tree*& tree, bool) {
+                if (QKTreeNodeInsertChild(QKTreeGetRoot(tree), &g_items[1], ByAddress)) return true;
+                EXPECT_EQ(QKTreeGetNodeNumber(tree), 1);
+                EXPECT_EQ(QKTreeNodeGetFirstChild(QKTreeGetRoot(tree)), nullptr);
+                return false;
+            },
+            QKTreeDestroy),
+        Sweep(
+            "QKTreeTraverse", "post-order array", OnFailure::kFails,
+            [] {
+                _qk_tree* tree = QKTreeInit();
+                _qk_tree_node* root = QKTreeInsertNode(tree, &g_items[0]);
+                for (int i = 1; i < 6; ++i)
+                    QKTreeNodeInsertChild(i % 2 ? root : QKTreeNodeGetFirstChild(root), &g_items[i],
+                                          nullptr);
+                return tree;
+            },
+            [](_qk_tree*& tree, bool) {
+                _qk_array* array = QKTreeTraverse(tree, 0);
+                QKArrayDestroy(array);
+                return array != nullptr;
+            },
+            QKTreeDestroy),
+        Sweep(
+            "QKBagGet", "each list whole or null", OnFailure::kDegrades,
+            [] {
+                ImagePtr image = Page(60, 30, 0.5, 13);
+                _qk_bag* reference = QKBagCreate();
+                QKBagGet(reference, image.get(), nullptr);
+                auto expected = std::make_pair(Rects(reference->h_list), Rects(reference->v_list));
+                QKBagFree(reference);
+                return std::make_tuple(image.release(), QKBagCreate(), expected);
+            },
+            [](std::tuple<_qk_image*, _qk_bag*,
+                          std::pair<std::vector<unsigned short>, std::vector<unsigned short>>>& in,
+               bool) {
+                auto& [image, bag, expected] = in;
+                QKBagGet(bag, image, nullptr);
+                if (bag->h_list) {
+                    EXPECT_EQ(Rects(bag->h_list), expected.first);
+                }
+                if (bag->v_list) {
+                    EXPECT_EQ(Rects(bag->v_list), expected.second);
+                }
+                return bag->h_list && bag->v_list;
+            },
+            [](std::tuple<_qk_image*, _qk_bag*,
+                          std::pair<std::vector<unsigned short>, std::vector<unsigned short>>>&
+                   in) {
+                QKImageFree(std::get<0>(in));
+                QKBagFree(std::get<1>(in));
+            }),
+    };
+}
+
 INSTANTIATE_TEST_SUITE_P(GeometryAndImages, ApiAllocationFailure,
                          testing::ValuesIn(GeometryAndImageRows()), ApiCaseName);
 INSTANTIATE_TEST_SUITE_P(Runs, ApiAllocationFailure, testing::ValuesIn(RunRows()), ApiCaseName);
 INSTANTIATE_TEST_SUITE_P(Components, ApiAllocationFailure, testing::ValuesIn(ComponentRows()),
                          ApiCaseName);
 INSTANTIATE_TEST_SUITE_P(Peaks, ApiAllocationFailure, testing::ValuesIn(PeakRows()), ApiCaseName);
+INSTANTIATE_TEST_SUITE_P(Collections, ApiAllocationFailure, testing::ValuesIn(CollectionRows()),
+                         ApiCaseName);
 INSTANTIATE_TEST_SUITE_P(ContainersDictionaryFile, ApiAllocationFailure,
                          testing::ValuesIn(ContainerRows()), ApiCaseName);
 
