@@ -12,6 +12,7 @@
 #include "image_reference.h"
 #include "qktoolbox.h"
 #include "support/handles.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -208,6 +209,24 @@ TEST(LargeInputs, MoreThan65535RunsAreCountedWithoutWrapping) {
     EXPECT_EQ(runs[2 * 32767], kMax - 1);
     EXPECT_EQ(runs[2 * 32767 + 1], kMax);
     EXPECT_EQ(QKRunsGet(profile.data(), kMax, runs.data(), 1, 0, 2), 1) << "gaps of one are joined";
+}
+
+TEST(LargeInputs, WordOf200000LettersIsStoredSavedLoadedAndReleased) {
+    // A letter tree 200000 nodes deep: its walks must not run out of call stack.
+    std::vector<unsigned short> word(200000, 'a');
+    word.back() = 'b';
+    word.push_back(0);
+    DictPtr dict(QKDictionaryInit(QK_DICT_ALPHABET_LATIN, 0, nullptr));
+    QKDictionaryAddWord(dict.get(), word.data());
+    EXPECT_EQ(QKDictionaryFindWord(dict.get(), word.data()), QK_DICT_WORD_STORED);
+    TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    ASSERT_EQ(QKDictionarySave(dict.get(), (dir / "deep").c_str()), 0);
+    DictPtr loaded(QKDictionaryLoad((dir / "deep").c_str()));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(QKDictionaryFindWord(loaded.get(), word.data()), QK_DICT_WORD_STORED);
+    word[199998] = 'c';
+    EXPECT_EQ(QKDictionaryFindWord(loaded.get(), word.data()), 199998);
 }
 
 TEST(LargeInputs, MoreThan65535ExtremaGiveTheFirst65535) {
