@@ -9,9 +9,10 @@
 // with the smallest creation number. The same components, rectangles, pixel counts
 // and order come out; the open list is walked only by the closing sweeps.
 //
-// Each row is read straight into one growing array of runs and linked while it is
-// still in the cache; no run region is built. Records and run nodes are made at the
-// end, when the final components are known, from the runs gathered by component in
+// The runs of the region are counted first and their nodes made at once. Each row is
+// then read straight into one array of runs and linked while it is still in the
+// cache; no run region is built. Records are made at the end, when the final
+// components are known, each given its stretch of the nodes, which are filled in
 // raster order, so every chain is in (row, start) order without any merge of chains
 // when components fuse.
 
@@ -26,9 +27,7 @@ namespace {
 
 constexpr unsigned kNone = 0xFFFFFFFFu;
 
-// Room reserved at first: runs per row of the region (a text page has some 20) and
-// components.
-constexpr std::size_t kRunsPerRowGuess = 16;
+// Room reserved at first for components.
 constexpr std::size_t kComponentsGuess = 256;
 
 // A run of the region and the component it was given (its creation number).
@@ -202,32 +201,57 @@ struct LinkState {
     }
 };
 
-// A run gathered with the other runs of its final component.
-struct PlacedRun {
-    unsigned short start;
-    unsigned short end;
-    unsigned short row;
+// The run nodes of a pass, made first as one chain, one node per run of the region,
+// before any large working array is asked for: a large request makes the allocator
+// first gather every small block released since the last one (those of the previous
+// list above all) and then carve the nodes anew, while small requests alone are
+// served straight from the blocks just released. The chain is cut into the
+// components' chains at the end; until then it releases its nodes itself.
+class NodeChain {
+  public:
+    NodeChain() = default;
+    NodeChain(const NodeChain&) = delete;
+    NodeChain& operator=(const NodeChain&) = delete;
+    ~NodeChain() { cc_run_chain_free(head_); }
+
+    // False when memory runs out (the nodes made so far stay in the chain).
+    bool make(std::size_t count) {
+        _qk_cc_run** link = &head_;
+        for (std::size_t k = 0; k < count; ++k) {
+            _qk_cc_run* node = qk_alloc<_qk_cc_run>();
+            if (!node) return false;
+            *link = node;
+            link = &node->next;
+        }
+        return true;
+    }
+
+    // Hands the nodes over to the caller.
+    _qk_cc_run* release() {
+        _qk_cc_run* first = head_;
+        head_ = nullptr;
+        return first;
+    }
+
+  private:
+    _qk_cc_run* head_ = nullptr;
 };
 
-// Makes the list from the linked state. The runs are first gathered by final
-// component, each component's in raster order (which is chain order); then every
-// component gets its record, in result order, and after that the nodes of each
-// component in turn, each filled as it is made. The allocator thus hands out one
-// stretch of records and one of nodes, every chain lying in memory in the order it
-// is walked and released, which it serves and takes back faster than blocks of two
-// sizes interleaved or chains scattered over the page. `row_first[i]` is the index
-// of the first run of region row i (row_first[rows] the run count). Null (all
+// Makes the list from the linked state. Every component gets its record, in result
+// order, and then a stretch of the node chain as its own chain, as many nodes as it
+// has runs, so that the allocator's blocks lie component after component, each chain
+// in the order it is walked and released. The nodes are then filled in raster order
+// (which is chain order), each component's next node at hand. `row_first[i]` is the
+// index of the first run of region row i (row_first[rows] the run count). Null (all
 // released) when memory runs out.
 _qk_cc_line* build_list(LinkState& state, const LabelledRun* runs, const unsigned* row_first,
-                        unsigned short top, unsigned rows) {
+                        unsigned short top, unsigned rows, NodeChain& nodes) {
     _qk_cc_line* list = QKCCLineNew(nullptr);
     if (!list) return nullptr;
     if (state.count == 0) return list;
-    const unsigned total = row_first[rows];
-    QkScratch<unsigned> order(state.count);       // creation numbers in result order
-    QkScratch<unsigned> next_place(state.count);  // by creation number: where its next run goes
-    GrowingArray<PlacedRun> placed;
-    if (!order.ok() || !next_place.ok() || !placed.reserve(total, total, total)) {
+    QkScratch<unsigned> order(state.count);         // creation numbers in result order
+    QkScratch<_qk_cc_run*> next_node(state.count);  // by creation number: its next node
+    if (!order.ok() || !next_node.ok()) {
         QKCCLineFree(list);
         return nullptr;
     }
@@ -238,23 +262,6 @@ _qk_cc_line* build_list(LinkState& state, const LabelledRun* runs, const unsigne
         order[finals++] = id;
     for (unsigned id = state.closed_head; id != kNone; id = parts[id].closed_next)
         order[finals++] = id;
-    unsigned place = 0;
-    for (unsigned n = 0; n < finals; ++n) {
-        next_place[order[n]] = place;
-        place += parts[order[n]].run_count;
-    }
-    // Parents are older than their children, so one pass in creation order points
-    // every component straight at its root.
-    for (unsigned id = 0; id < state.count; ++id)
-        parts[id].parent = parts[parts[id].parent].parent;
-    PlacedRun* to = placed.get();
-    for (unsigned i = 0; i < rows; ++i) {
-        const unsigned short row = static_cast<unsigned short>(top + i);
-        for (unsigned index = row_first[i]; index < row_first[i + 1]; ++index) {
-            const LabelledRun& run = runs[index];
-            to[next_place[parts[run.label].parent]++] = PlacedRun{run.start, run.end, row};
-        }
-    }
     for (unsigned n = 0; n < finals; ++n) {
         _qk_cc* cc = qk_alloc<_qk_cc>();
         if (!cc) {
@@ -266,23 +273,32 @@ _qk_cc_line* build_list(LinkState& state, const LabelledRun* runs, const unsigne
         cc->pixel_count = c.pixel_count;
         cc_line_push_tail(list, cc);
     }
-    const PlacedRun* from = placed.get();
+    _qk_cc_run* node = nodes.release();
     _qk_cc* cc = list->head;
     for (unsigned n = 0; n < finals; ++n, cc = cc->next) {
-        _qk_cc_run** link = &cc->first_run;
-        for (unsigned k = parts[order[n]].run_count; k > 0; --k, ++from) {
-            _qk_cc_run* node = qk_alloc<_qk_cc_run>();
-            if (!node) {
-                // The chains made so far are linked from their records.
-                QKCCLineFree(list);
-                return nullptr;
-            }
-            node->start = from->start;
-            node->end = from->end;
-            node->row = from->row;
-            *link = node;
-            link = &node->next;
-            cc->last_run = node;
+        cc->first_run = node;
+        next_node[order[n]] = node;
+        for (unsigned k = parts[order[n]].run_count; k > 1; --k)
+            node = node->next;
+        cc->last_run = node;
+        _qk_cc_run* rest = node->next;
+        node->next = nullptr;
+        node = rest;
+    }
+    // Parents are older than their children, so one pass in creation order points
+    // every component straight at its root.
+    for (unsigned id = 0; id < state.count; ++id)
+        parts[id].parent = parts[parts[id].parent].parent;
+    for (unsigned i = 0; i < rows; ++i) {
+        const unsigned short row = static_cast<unsigned short>(top + i);
+        for (unsigned index = row_first[i]; index < row_first[i + 1]; ++index) {
+            const LabelledRun& run = runs[index];
+            _qk_cc_run*& slot = next_node[parts[run.label].parent];
+            _qk_cc_run* filled = slot;
+            filled->start = run.start;
+            filled->end = run.end;
+            filled->row = row;
+            slot = filled->next;
         }
     }
     return list;
@@ -298,7 +314,10 @@ _qk_cc_line* link_image_rows(_qk_image* image, const _qk_rect& region, unsigned 
     if (region.left == region.right || region.top == region.bottom) return QKCCLineNew(nullptr);
     const unsigned rows = static_cast<unsigned>(region.bottom - region.top);
     const unsigned width = static_cast<unsigned>(region.right - region.left);
-    const std::size_t run_limit = static_cast<std::size_t>(rows) * ((width + 1) / 2);
+    const bool set_pixels = color != 0;
+    const std::size_t run_total = extract_region_run_count(image, region, set_pixels);
+    NodeChain nodes;
+    if (!nodes.make(run_total)) return nullptr;
 
     // The boundaries of one row (at most one per pixel and one at the end), the index
     // of the first run of every row, and the runs of the whole region with their
@@ -307,13 +326,11 @@ _qk_cc_line* link_image_rows(_qk_image* image, const _qk_rect& region, unsigned 
     QkScratch<unsigned> row_first(rows + 1u);
     GrowingArray<LabelledRun> runs;
     LinkState state;
-    state.component_limit = run_limit;
-    if (!boundaries.ok() || !row_first.ok() ||
-        !runs.reserve(1, static_cast<std::size_t>(rows) * kRunsPerRowGuess, run_limit))
+    state.component_limit = run_total;
+    if (!boundaries.ok() || !row_first.ok() || !runs.reserve(run_total, run_total, run_total))
         return nullptr;
 
     unsigned short* const bounds_end = boundaries.get() + boundaries.size();
-    const bool set_pixels = color != 0;
     const unsigned slack = diagonal ? 1 : 0;
     std::size_t total = 0;        // runs so far
     std::size_t above_first = 0;  // the runs of the row above: [above_first, total)
@@ -334,7 +351,6 @@ _qk_cc_line* link_image_rows(_qk_image* image, const _qk_rect& region, unsigned 
             state.sweep(row);
             sweep_mark = i;
         }
-        if (!runs.reserve(total + run_count, 0, run_limit)) return nullptr;
         const LabelledRun* above = runs.get() + above_first;
         const unsigned above_count = static_cast<unsigned>(total - above_first);
         LabelledRun* line = runs.get() + total;
@@ -377,5 +393,5 @@ _qk_cc_line* link_image_rows(_qk_image* image, const _qk_rect& region, unsigned 
         total += run_count;
     }
     row_first[rows] = static_cast<unsigned>(total);
-    return build_list(state, runs.get(), row_first.get(), region.top, rows);
+    return build_list(state, runs.get(), row_first.get(), region.top, rows, nodes);
 }

@@ -1,5 +1,6 @@
 // The runs of one image row, found a 64-bit word at a time, for the extractor, which
-// links each row as soon as it is read instead of building a whole run region first.
+// links each row as soon as it is read instead of building a whole run region first;
+// and the number of runs of a region, which it counts before it reads them.
 
 #include "cc/extract_internal.h"
 #include "image/image_internal.h"
@@ -44,4 +45,22 @@ unsigned short* extract_row_runs(const unsigned char* row, unsigned short left,
         current = before;
     }
     return first;
+}
+
+std::size_t extract_region_run_count(const _qk_image* image, const _qk_rect& region,
+                                     bool set_pixels) {
+    const std::uint64_t flip = set_pixels ? 0 : ~std::uint64_t{0};
+    std::size_t count = 0;
+    for (unsigned y = region.top; y < region.bottom; ++y) {
+        const QkRowWords words(image->line_table[y], region.left, region.right);
+        std::uint64_t before = 0;  // the word to the left, masked
+        for (unsigned int k = 0; k < words.word_count(); ++k) {
+            const std::uint64_t current = (words.word(k) ^ flip) & words.mask(k);
+            // A run starts at a pixel of the colour whose left neighbour is not.
+            const std::uint64_t starts = current & ~((current >> 1) | (before << 63));
+            if (starts) count += qk_set_bits_portable(starts);
+            before = current;
+        }
+    }
+    return count;
 }
