@@ -39,6 +39,11 @@ _qk_cc_line* link_image_rows(_qk_image* image, const _qk_rect& region, unsigned 
 unsigned short* extract_row_runs(const unsigned char* row, unsigned short left,
                                  unsigned short right, bool set_pixels, unsigned short* end);
 
+// Asks the processor to start loading the bytes that hold [left, right) of a row,
+// which is read next: rows lie far apart in memory, and the walk from one to the
+// next defeats the processor's own guess.
+void extract_row_prefetch(const unsigned char* row, unsigned short left, unsigned short right);
+
 // The number of runs that extract_row_runs finds in all rows of `region`, which lies
 // inside the image.
 std::size_t extract_region_run_count(const _qk_image* image, const _qk_rect& region,

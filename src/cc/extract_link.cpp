@@ -299,6 +299,8 @@ _qk_cc_line* build_list(LinkState& state, const LabelledRun* runs, const unsigne
             filled->end = run.end;
             filled->row = row;
             slot = filled->next;
+            // The component's next node is written next time: start loading it.
+            __builtin_prefetch(slot, 1);
         }
     }
     return list;
@@ -337,6 +339,8 @@ _qk_cc_line* link_image_rows(_qk_image* image, const _qk_rect& region, unsigned 
     unsigned sweep_mark = 0;
     for (unsigned i = 0; i < rows; ++i) {
         const unsigned short row = static_cast<unsigned short>(region.top + i);
+        if (i + 1 < rows)
+            extract_row_prefetch(image->line_table[row + 1], region.left, region.right);
         const unsigned short* bounds = extract_row_runs(image->line_table[row], region.left,
                                                         region.right, set_pixels, bounds_end);
         const unsigned run_count = static_cast<unsigned>(bounds_end - bounds) / 2;

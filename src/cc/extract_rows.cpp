@@ -6,6 +6,13 @@
 #include "image/image_internal.h"
 #include "runs/runs_internal.h"
 
+namespace {
+
+// Bytes of the cache lines that a prefetch brings in (the common size).
+constexpr unsigned kCacheLineBytes = 64;
+
+}  // namespace
+
 unsigned short* extract_row_runs(const unsigned char* row, unsigned short left,
                                  unsigned short right, bool set_pixels, unsigned short* end) {
     const QkRowWords words(row, left, right);
@@ -47,11 +54,24 @@ unsigned short* extract_row_runs(const unsigned char* row, unsigned short left,
     return first;
 }
 
+void extract_row_prefetch(const unsigned char* row, unsigned short left, unsigned short right) {
+    if (right <= left) return;
+    const unsigned char* first = row + left / 8;
+    const unsigned char* last = row + (right - 1) / 8;
+    // Every cache line of the segment; the last line once more in case the segment
+    // starts in the middle of a line and ends in the next.
+    for (const unsigned char* p = first; p < last; p += kCacheLineBytes)
+        __builtin_prefetch(p);
+    __builtin_prefetch(last);
+}
+
 std::size_t extract_region_run_count(const _qk_image* image, const _qk_rect& region,
                                      bool set_pixels) {
     const std::uint64_t flip = set_pixels ? 0 : ~std::uint64_t{0};
     std::size_t count = 0;
     for (unsigned y = region.top; y < region.bottom; ++y) {
+        if (y + 1u < region.bottom)
+            extract_row_prefetch(image->line_table[y + 1], region.left, region.right);
         const QkRowWords words(image->line_table[y], region.left, region.right);
         std::uint64_t before = 0;  // the word to the left, masked
         for (unsigned int k = 0; k < words.word_count(); ++k) {
