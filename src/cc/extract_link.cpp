@@ -16,6 +16,8 @@
 // raster order, so every chain is in (row, start) order without any merge of chains
 // when components fuse.
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "cc/cc_internal.h"
@@ -37,6 +39,9 @@ struct LabelledRun {
     unsigned label;
 };
 
+// What follows the runs of a row: it starts and ends past every run.
+constexpr LabelledRun kEndMark{0xFFFF, 0xFFFF, kNone};
+
 // A component while the runs are linked; indexed by creation number.
 struct Component {
     unsigned parent;     // itself while alive, else the component it was fused into
@@ -47,9 +52,18 @@ struct Component {
     unsigned short top;
     unsigned short right;
     unsigned short bottom;
-    unsigned short pixel_count;
-    unsigned run_count;
+    // The run count in the low 32 bits and the pixel count in the high ones, so that
+    // a run adds to both at once; the pixel count is kept modulo 65536 in the end.
+    std::uint64_t tally;
+
+    unsigned run_count() const { return static_cast<unsigned>(tally); }
+    unsigned short pixel_count() const { return static_cast<unsigned short>(tally >> 32); }
 };
+
+// What a run of `length` pixels adds to a component's tally.
+inline std::uint64_t run_tally(unsigned length) {
+    return (std::uint64_t{length} << 32) | 1u;
+}
 
 // An array from the library's allocator that doubles when it fills up. The blocks it
 // outgrows are kept until the array goes: released in the middle of a pass, they
@@ -148,8 +162,7 @@ struct LinkState {
         c.right = end;
         c.top = row;
         c.bottom = static_cast<unsigned short>(row + 1);
-        c.pixel_count = static_cast<unsigned short>(end - start);
-        c.run_count = 1;
+        c.tally = run_tally(end - start);
         if (open_tail != kNone)
             p[open_tail].open_next = id;
         else
@@ -168,8 +181,7 @@ struct LinkState {
         if (g.top < k.top) k.top = g.top;
         if (g.right > k.right) k.right = g.right;
         if (g.bottom > k.bottom) k.bottom = g.bottom;
-        k.pixel_count = static_cast<unsigned short>(k.pixel_count + g.pixel_count);
-        k.run_count += g.run_count;
+        k.tally += g.tally;
     }
 
     // An empty row: the whole open list goes in front of the closed list, keeping its
@@ -242,8 +254,9 @@ class NodeChain {
 // has runs, so that the allocator's blocks lie component after component, each chain
 // in the order it is walked and released. The nodes are then filled in raster order
 // (which is chain order), each component's next node at hand. `row_first[i]` is the
-// index of the first run of region row i (row_first[rows] the run count). Null (all
-// released) when memory runs out.
+// index of the first run of region row i, whose runs end one place before the first
+// of the next row (row_first[rows] one past the last end mark). Null (all released)
+// when memory runs out.
 _qk_cc_line* build_list(LinkState& state, const LabelledRun* runs, const unsigned* row_first,
                         unsigned short top, unsigned rows, NodeChain& nodes) {
     _qk_cc_line* list = QKCCLineNew(nullptr);
@@ -270,7 +283,7 @@ _qk_cc_line* build_list(LinkState& state, const LabelledRun* runs, const unsigne
         }
         const Component& c = parts[order[n]];
         QKRectAssign(&cc->rect, c.left, c.top, c.right, c.bottom);
-        cc->pixel_count = c.pixel_count;
+        cc->pixel_count = c.pixel_count();
         cc_line_push_tail(list, cc);
     }
     _qk_cc_run* node = nodes.release();
@@ -278,7 +291,7 @@ _qk_cc_line* build_list(LinkState& state, const LabelledRun* runs, const unsigne
     for (unsigned n = 0; n < finals; ++n, cc = cc->next) {
         cc->first_run = node;
         next_node[order[n]] = node;
-        for (unsigned k = parts[order[n]].run_count; k > 1; --k)
+        for (unsigned k = parts[order[n]].run_count(); k > 1; --k)
             node = node->next;
         cc->last_run = node;
         _qk_cc_run* rest = node->next;
@@ -291,7 +304,7 @@ _qk_cc_line* build_list(LinkState& state, const LabelledRun* runs, const unsigne
         parts[id].parent = parts[parts[id].parent].parent;
     for (unsigned i = 0; i < rows; ++i) {
         const unsigned short row = static_cast<unsigned short>(top + i);
-        for (unsigned index = row_first[i]; index < row_first[i + 1]; ++index) {
+        for (unsigned index = row_first[i]; index + 1 < row_first[i + 1]; ++index) {
             const LabelledRun& run = runs[index];
             _qk_cc_run*& slot = next_node[parts[run.label].parent];
             _qk_cc_run* filled = slot;
@@ -323,19 +336,20 @@ _qk_cc_line* link_image_rows(_qk_image* image, const _qk_rect& region, unsigned 
 
     // The boundaries of one row (at most one per pixel and one at the end), the index
     // of the first run of every row, and the runs of the whole region with their
-    // components.
+    // components, each row's followed by an end mark, one more before the first row.
     QkScratch<unsigned short> boundaries(width + 1u);
     QkScratch<unsigned> row_first(rows + 1u);
     GrowingArray<LabelledRun> runs;
     LinkState state;
     state.component_limit = run_total;
-    if (!boundaries.ok() || !row_first.ok() || !runs.reserve(run_total, run_total, run_total))
-        return nullptr;
+    const std::size_t slots = run_total + rows + 1;
+    if (!boundaries.ok() || !row_first.ok() || !runs.reserve(slots, slots, slots)) return nullptr;
 
     unsigned short* const bounds_end = boundaries.get() + boundaries.size();
     const unsigned slack = diagonal ? 1 : 0;
-    std::size_t total = 0;        // runs so far
-    std::size_t above_first = 0;  // the runs of the row above: [above_first, total)
+    LabelledRun* above = runs.get();  // the runs of the row above, up to their end mark
+    *above = kEndMark;
+    LabelledRun* line = above + 1;  // where the runs of the current row go
     unsigned sweep_mark = 0;
     for (unsigned i = 0; i < rows; ++i) {
         const unsigned short row = static_cast<unsigned short>(region.top + i);
@@ -344,35 +358,32 @@ _qk_cc_line* link_image_rows(_qk_image* image, const _qk_rect& region, unsigned 
         const unsigned short* bounds = extract_row_runs(image->line_table[row], region.left,
                                                         region.right, set_pixels, bounds_end);
         const unsigned run_count = static_cast<unsigned>(bounds_end - bounds) / 2;
-        row_first[i] = static_cast<unsigned>(total);
+        row_first[i] = static_cast<unsigned>(line - runs.get());
         if (run_count == 0) {
             state.close_all();
             sweep_mark = i;
-            above_first = total;
-            continue;
-        }
-        if (i - sweep_mark == kClosingSweepRows) {
+        } else if (i - sweep_mark == kClosingSweepRows) {
             state.sweep(row);
             sweep_mark = i;
         }
-        const LabelledRun* above = runs.get() + above_first;
-        const unsigned above_count = static_cast<unsigned>(total - above_first);
-        LabelledRun* line = runs.get() + total;
-        unsigned first_touch = 0;  // first run above that may touch the current run
+        const LabelledRun* touch = above;  // the first run above that may touch
         for (unsigned k = 0; k < run_count; ++k) {
             const unsigned short u = bounds[2 * k];
             const unsigned short v = bounds[2 * k + 1];
-            // Runs above touch [u, v) when a < v + slack and u < b + slack.
-            while (first_touch < above_count && above[first_touch].end + slack <= u)
-                ++first_touch;
-            unsigned m = first_touch;
+            // A run [a, b) above touches [u, v) when a < v + slack and u < b + slack.
+            // The end mark stops both walks: its end is past every u, and its start
+            // at or past every limit, which is cut to it so as to stay below it (no
+            // run starts there).
+            const unsigned limit = std::min<unsigned>(v + slack, kEndMark.start);
+            while (touch->end + slack <= u)
+                ++touch;
             unsigned keeper;
-            if (m < above_count && above[m].start < v + slack) {
+            if (touch->start < limit) {
                 // The first touching run's component, then any other one fused with
                 // it, the older one kept.
-                keeper = state.root(above[m].label);
-                for (++m; m < above_count && above[m].start < v + slack; ++m) {
-                    const unsigned owner = state.root(above[m].label);
+                keeper = state.root(touch->label);
+                for (const LabelledRun* other = touch + 1; other->start < limit; ++other) {
+                    const unsigned owner = state.root(other->label);
                     if (owner == keeper) continue;
                     if (owner < keeper) {
                         state.fuse(owner, keeper);
@@ -382,20 +393,20 @@ _qk_cc_line* link_image_rows(_qk_image* image, const _qk_rect& region, unsigned 
                     }
                 }
                 Component& c = state.parts()[keeper];
-                if (u < c.left) c.left = u;
-                if (v > c.right) c.right = v;
+                c.left = std::min(c.left, u);
+                c.right = std::max(c.right, v);
                 c.bottom = static_cast<unsigned short>(row + 1);
-                c.pixel_count = static_cast<unsigned short>(c.pixel_count + (v - u));
-                ++c.run_count;
+                c.tally += run_tally(v - u);
             } else {
                 keeper = state.open_new(row, u, v);
                 if (keeper == kNone) return nullptr;
             }
             line[k] = LabelledRun{u, v, keeper};
         }
-        above_first = total;
-        total += run_count;
+        line[run_count] = kEndMark;
+        above = line;
+        line += run_count + 1;
     }
-    row_first[rows] = static_cast<unsigned>(total);
+    row_first[rows] = static_cast<unsigned>(line - runs.get());
     return build_list(state, runs.get(), row_first.get(), region.top, rows, nodes);
 }
