@@ -98,6 +98,51 @@ TEST(CCExtractRows, RunsAreThoseOfTheRunEncoderForEverySegment) {
     }
 }
 
+TEST(CCExtractRows, LongRowsWithBlankStretchesAndTheRegionRunCount) {
+    // Rows many words long, blank but for pixels next to the word boundaries and
+    // stretches of whole blank words of every length between them, in both colours
+    // (the inverted rows are blank for the clear pixels); the runs must be those of
+    // the run encoder, and the region's run count their number.
+    const int width = 1500, height = 24;
+    ImagePtr image(QKImageGenerateEmpty(width, height, QK_PIXEL_BINARY, 300, 300));
+    for (int y = 0; y < height; ++y) {
+        // Row y: a pixel group every (y % 8 + 1) words, at bit offsets that move with
+        // the row, so that groups end on a word's last pixel and start on its first.
+        const int stride = 64 * (y % 8 + 1);
+        for (int x = (y * 13) % 70; x < width; x += stride)
+            for (int d : {0, 1, 63, 64})
+                if (x + d < width && (y + d) % 3 != 0) QKImagePixelSet(image.get(), x + d, y, 1);
+    }
+    ImagePtr inverted(QKImageGenerateEmpty(width, height, QK_PIXEL_BINARY, 300, 300));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            QKImagePixelSet(inverted.get(), x, y, !QKImagePixelGet(image.get(), x, y));
+    std::vector<unsigned short> out(width + 1);
+    for (int left : {0, 1, 7, 8, 63, 64, 65, 130})
+        for (int right : {width, width - 1, width - 64, 1024, 1023, 1025, 700})
+            for (bool set_pixels : {true, false}) {
+                _qk_image* page = set_pixels ? image.get() : inverted.get();
+                _qk_rect rect;
+                QKRectAssign(&rect, left, 0, right, height);
+                RegionPtr region(QKRunRegionGet(page, &rect, set_pixels ? 1 : 0, 0));
+                ASSERT_NE(region, nullptr);
+                std::size_t total = 0;
+                for (int y = 0; y < height; ++y) {
+                    unsigned short* end = out.data() + (right - left + 1);
+                    const unsigned short* first =
+                        extract_row_runs(page->line_table[y], static_cast<unsigned short>(left),
+                                         static_cast<unsigned short>(right), set_pixels, end);
+                    ASSERT_EQ(RunsText(first, static_cast<unsigned>(end - first) / 2),
+                              LineText(region->lines[y]))
+                        << "row " << y << ", [" << left << ", " << right << "), set pixels "
+                        << set_pixels;
+                    total += region->lines[y].run_count;
+                }
+                EXPECT_EQ(extract_region_run_count(page, rect, set_pixels), total)
+                    << "[" << left << ", " << right << "), set pixels " << set_pixels;
+            }
+}
+
 TEST(CCExtractRows, OnlyTheBytesOfTheSegmentAreRead) {
     // Each row lives in a block that ends with the byte of the segment's last pixel,
     // so that a read past it leaves the block (the sanitizer build catches it); the

@@ -2,6 +2,8 @@
 // links each row as soon as it is read instead of building a whole run region first;
 // and the number of runs of a region, which it counts before it reads them.
 
+#include <cstring>
+
 #include "cc/extract_internal.h"
 #include "image/image_internal.h"
 #include "runs/runs_internal.h"
@@ -10,6 +12,20 @@ namespace {
 
 // Bytes of the cache lines that a prefetch brings in (the common size).
 constexpr unsigned kCacheLineBytes = 64;
+
+// Words tested together for pixels of the colour: most words of a page hold none.
+constexpr unsigned kBlankBlockWords = 4;
+
+// True when the kBlankBlockWords words from `bytes` on hold no pixel of the colour.
+inline bool blank_block(const unsigned char* bytes, std::uint64_t flip) {
+    std::uint64_t any = 0;
+    for (unsigned w = 0; w < kBlankBlockWords; ++w) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + 8 * w, sizeof word);  // byte order does not matter
+        any |= word ^ flip;
+    }
+    return any == 0;
+}
 
 }  // namespace
 
@@ -50,6 +66,13 @@ unsigned short* extract_row_runs(const unsigned char* row, unsigned short left,
             changes &= changes - 1;
         }
         current = before;
+        // Below a word without a pixel of the colour, a blank block of whole words
+        // holds no boundary either; only its lowest word can, through its left
+        // neighbour, so the walk goes on there.
+        if (current == 0)
+            while (k > kBlankBlockWords + 1 &&
+                   blank_block(bytes + 8 * (k - 1 - kBlankBlockWords), flip))
+                k -= kBlankBlockWords;
     }
     return first;
 }
@@ -73,8 +96,15 @@ std::size_t extract_region_run_count(const _qk_image* image, const _qk_rect& reg
         if (y + 1u < region.bottom)
             extract_row_prefetch(image->line_table[y + 1], region.left, region.right);
         const QkRowWords words(image->line_table[y], region.left, region.right);
+        if (words.word_count() == 0) break;  // an empty segment: every row is
+        const unsigned char* bytes = image->line_table[y] + region.left / 8;
+        const unsigned int last = words.word_count() - 1;
         std::uint64_t before = 0;  // the word to the left, masked
-        for (unsigned int k = 0; k < words.word_count(); ++k) {
+        for (unsigned int k = 0; k <= last; ++k) {
+            // Whole blank words start no run and leave no pixel to the left.
+            if (before == 0)
+                while (k >= 1 && k + kBlankBlockWords <= last && blank_block(bytes + 8 * k, flip))
+                    k += kBlankBlockWords;
             const std::uint64_t current = (words.word(k) ^ flip) & words.mask(k);
             // A run starts at a pixel of the colour whose left neighbour is not.
             const std::uint64_t starts = current & ~((current >> 1) | (before << 63));
