@@ -100,17 +100,23 @@ std::size_t extract_region_run_count(const _qk_image* image, const _qk_rect& reg
         const unsigned char* bytes = image->line_table[y] + region.left / 8;
         const unsigned int last = words.word_count() - 1;
         std::uint64_t before = 0;  // the word to the left, masked
-        for (unsigned int k = 0; k <= last; ++k) {
-            // Whole blank words start no run and leave no pixel to the left.
-            if (before == 0)
-                while (k >= 1 && k + kBlankBlockWords <= last && blank_block(bytes + 8 * k, flip))
-                    k += kBlankBlockWords;
-            const std::uint64_t current = (words.word(k) ^ flip) & words.mask(k);
+        auto add_starts = [&](std::uint64_t current) {
             // A run starts at a pixel of the colour whose left neighbour is not.
             const std::uint64_t starts = current & ~((current >> 1) | (before << 63));
             if (starts) count += qk_set_bits_portable(starts);
             before = current;
+        };
+        add_starts((words.word(0) ^ flip) & words.mask(0));
+        for (unsigned int k = 1; k < last; ++k) {
+            // Whole blank words start no run and leave no pixel to the left.
+            if (before == 0) {
+                while (k + kBlankBlockWords <= last && blank_block(bytes + 8 * k, flip))
+                    k += kBlankBlockWords;
+                if (k == last) break;
+            }
+            add_starts(qk_load_be64(bytes + 8 * k) ^ flip);
         }
+        if (last > 0) add_starts((words.word(last) ^ flip) & words.mask(last));
     }
     return count;
 }
