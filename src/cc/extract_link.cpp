@@ -29,8 +29,11 @@ namespace {
 
 constexpr unsigned kNone = 0xFFFFFFFFu;
 
-// Room reserved at first for components.
+// Room reserved at first for components: at least kComponentsGuess, or one for every
+// kRunsPerComponentGuess runs (text makes one for every ten to twenty runs, fused
+// ones included), so that the array seldom has to grow and be copied.
 constexpr std::size_t kComponentsGuess = 256;
+constexpr std::size_t kRunsPerComponentGuess = 8;
 
 // A run of the region and the component it was given (its creation number).
 struct LabelledRun {
@@ -116,7 +119,8 @@ class GrowingArray {
 struct LinkState {
     GrowingArray<Component> components;
     std::size_t component_limit = 0;  // at most one component per run
-    unsigned count = 0;               // components created
+    std::size_t component_guess = kComponentsGuess;
+    unsigned count = 0;  // components created
     unsigned open_head = kNone;
     unsigned open_tail = kNone;
     unsigned closed_head = kNone;
@@ -150,7 +154,7 @@ struct LinkState {
     // A new open component holding the run [start, end) of `row` (its first run);
     // kNone when memory runs out.
     unsigned open_new(unsigned short row, unsigned short start, unsigned short end) {
-        if (!components.reserve(count + 1u, kComponentsGuess, component_limit)) return kNone;
+        if (!components.reserve(count + 1u, component_guess, component_limit)) return kNone;
         unsigned id = count++;
         Component* p = parts();
         Component& c = p[id];
@@ -342,6 +346,7 @@ _qk_cc_line* link_image_rows(_qk_image* image, const _qk_rect& region, unsigned 
     GrowingArray<LabelledRun> runs;
     LinkState state;
     state.component_limit = run_total;
+    state.component_guess = std::max(kComponentsGuess, run_total / kRunsPerComponentGuess);
     const std::size_t slots = run_total + rows + 1;
     if (!boundaries.ok() || !row_first.ok() || !runs.reserve(slots, slots, slots)) return nullptr;
 
