@@ -84,6 +84,7 @@ TEST(CCExtractRows, RunsAreThoseOfTheRunEncoderForEverySegment) {
                     QKRectAssign(&rect, left, 0, right, height);
                     RegionPtr region(QKRunRegionGet(image.get(), &rect, color, 0));
                     ASSERT_NE(region, nullptr);
+                    std::size_t total = 0;
                     for (int y = 0; y < height; ++y) {
                         unsigned short* end = out.data() + (right - left + 1);
                         const unsigned short* first = extract_row_runs(
@@ -93,7 +94,11 @@ TEST(CCExtractRows, RunsAreThoseOfTheRunEncoderForEverySegment) {
                                   LineText(region->lines[y]))
                             << "density " << density << ", row " << y << ", [" << left << ", "
                             << right << "), colour " << int(color);
+                        total += region->lines[y].run_count;
                     }
+                    EXPECT_EQ(extract_region_run_count(image.get(), rect, color != 0), total)
+                        << "density " << density << ", [" << left << ", " << right << "), colour "
+                        << int(color);
                 }
     }
 }
@@ -225,6 +230,54 @@ TEST(CCExtractRows, RunningOutOfMemoryWhileLinkingGivesNullAndLeavesNothing) {
             ExpectNullAtEveryAllocationFailure(
                 [&] { return link_image_rows(image, region, 1, diagonal); }, QKCCLineFree);
         }
+}
+
+// The components of `image` in `region` as text, every column less `shift`.
+std::string ShiftedComponents(_qk_image* image, const _qk_rect& region, int property, int shift) {
+    OptionPtr option(QKGetCCOptionCreate(image, const_cast<_qk_rect*>(&region), property, 1, 1));
+    CCLinePtr list(QKCCLineGet(option.get()));
+    std::string text;
+    for (const _qk_cc* cc = list ? list->head : nullptr; cc; cc = cc->next) {
+        text += " [" + std::to_string(cc->rect.left - shift) + "," + std::to_string(cc->rect.top) +
+                "," + std::to_string(cc->rect.right - shift) + "," +
+                std::to_string(cc->rect.bottom) + " " + std::to_string(cc->pixel_count);
+        for (const _qk_cc_run* run = cc->first_run; run; run = run->next)
+            text += " " + std::to_string(run->row) + ":" + std::to_string(run->start - shift) +
+                    "-" + std::to_string(run->end - shift);
+        text += "]";
+    }
+    return text;
+}
+
+TEST(CCExtractRows, RunsAtTheLastColumnOfTheWidestImage) {
+    // Runs that end at column 65535, the largest edge there is, with runs above that
+    // meet them only at that edge: the same components as the same pixels near the
+    // left edge of a narrow image give, moved over.
+    const int wide = 65535, narrow = 40, shift = wide - narrow;
+    const char* rows[] = {
+        "...............................##....##.",  // ends one before the edge
+        ".......................................#",  // meets the row above at a corner
+        "..................................######", "......................................#.",
+        "#......................................#",
+    };
+    ImagePtr left_image(QKImageGenerateEmpty(narrow, 5, QK_PIXEL_BINARY, 300, 300));
+    ImagePtr right_image(QKImageGenerateEmpty(wide, 5, QK_PIXEL_BINARY, 300, 300));
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < narrow; ++x)
+            if (rows[y][x] == '#') {
+                QKImagePixelSet(left_image.get(), x, y, 1);
+                QKImagePixelSet(right_image.get(), x + shift, y, 1);
+            }
+    _qk_rect near_left, near_right;
+    QKRectAssign(&near_left, 0, 0, narrow, 5);
+    QKRectAssign(&near_right, shift, 0, wide, 5);
+    for (int property : {QK_GETCC_BLACK, QK_GETCC_BLACK | QK_GETCC_FOUR_CONNECTED, QK_GETCC_WHITE,
+                         QK_GETCC_WHITE | QK_GETCC_FOUR_CONNECTED}) {
+        const std::string expected = ShiftedComponents(left_image.get(), near_left, property, 0);
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(ShiftedComponents(right_image.get(), near_right, property, shift), expected)
+            << "property " << property;
+    }
 }
 
 TEST(CCExtractRows, RectanglesTheRunEncoderRefusesGiveNull) {
