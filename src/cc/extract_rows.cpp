@@ -50,30 +50,38 @@ unsigned short* extract_row_runs(const unsigned char* row, unsigned short left,
     // the lowest bit, and the next does not wait for the count. The boundaries
     // alternate start, end, start, end..., which is the layout of a run array.
     unsigned short* first = end;
-    std::uint64_t current = last_word;
-    // A run that reaches a word-aligned right edge has no pixel after it to end it.
-    if (current & 1) *--first = right;
-    for (unsigned int k = count; k-- > 0;) {
-        std::uint64_t before = 0;  // the word to the left
-        if (k > 1)
-            before = qk_load_be64(bytes + 8 * (k - 1)) ^ flip;
-        else if (k == 1)
-            before = first_word;
+    // The boundaries of word k, whose left neighbour is `before`.
+    auto boundaries = [&](std::uint64_t current, std::uint64_t before, unsigned int k) {
         std::uint64_t changes = current ^ ((current >> 1) | (before << 63));
         const unsigned int bit0_column = base + 64 * k + 63;
         while (changes) {
             *--first = static_cast<unsigned short>(bit0_column - __builtin_ctzll(changes));
             changes &= changes - 1;
         }
+    };
+    std::uint64_t current = last_word;
+    // A run that reaches a word-aligned right edge has no pixel after it to end it.
+    if (current & 1) *--first = right;
+    // The words with a whole word to their left, then the second, then the first.
+    unsigned int k = count - 1;
+    while (k >= 2) {
+        const std::uint64_t before = qk_load_be64(bytes + 8 * (k - 1)) ^ flip;
+        boundaries(current, before, k);
         current = before;
+        --k;
         // Below a word without a pixel of the colour, a blank block of whole words
         // holds no boundary either; only its lowest word can, through its left
         // neighbour, so the walk goes on there.
         if (current == 0)
-            while (k > kBlankBlockWords + 1 &&
-                   blank_block(bytes + 8 * (k - 1 - kBlankBlockWords), flip))
+            while (k >= kBlankBlockWords + 1 &&
+                   blank_block(bytes + 8 * (k - kBlankBlockWords), flip))
                 k -= kBlankBlockWords;
     }
+    if (k == 1) {
+        boundaries(current, first_word, 1);
+        current = first_word;
+    }
+    boundaries(current, 0, 0);
     return first;
 }
 
