@@ -70,8 +70,8 @@ inline std::uint64_t run_tally(unsigned length) {
 
 // An array from the library's allocator that doubles when it fills up. The blocks it
 // outgrows are kept until the array goes: released in the middle of a pass, they
-// could make the allocator hand memory back to the system just before the run nodes
-// need it again. The blocks are not zero-filled.
+// could make the allocator hand memory back to the system just before the records
+// need it. The blocks are not zero-filled.
 template <typename T>
 class GrowingArray {
   public:
