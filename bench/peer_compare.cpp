@@ -20,6 +20,9 @@
 #include <map>
 #include <memory>
 #include <opencv2/core/utility.hpp>
+#ifdef __GLIBC__
+#include <gnu/libc-version.h>
+#endif
 #include <sstream>
 #include <string>
 #include <vector>
@@ -181,8 +184,14 @@ class TableReporter : public benchmark::BenchmarkReporter {
                 cpu = line.substr(line.find(':') + 2);
                 break;
             }
-        return std::string(date) + ", " + cpu + ", " +
-               std::to_string(benchmark::CPUInfo::Get().num_cpus) + " logical cores, one used";
+        std::string stamp = std::string(date) + ", " + cpu + ", " +
+                            std::to_string(benchmark::CPUInfo::Get().num_cpus) +
+                            " logical cores, one used";
+#ifdef __GLIBC__
+        // The C library's allocator serves every record and run node of this library.
+        stamp += std::string(", glibc ") + gnu_get_libc_version();
+#endif
+        return stamp;
     }
 
     void Row(std::ofstream& tsv, const std::string& page, const PeerOperation& operation,
