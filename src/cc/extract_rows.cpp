@@ -104,7 +104,7 @@ std::size_t extract_region_run_count(const _qk_image* image, const _qk_rect& reg
         if (y + 1u < region.bottom)
             extract_row_prefetch(image->line_table[y + 1], region.left, region.right);
         const QkRowWords words(image->line_table[y], region.left, region.right);
-        if (words.word_count() == 0) break;  // an empty segment: every row is
+        if (words.word_count() == 0) break;  // an empty segment, the same in every row
         const unsigned char* bytes = image->line_table[y] + region.left / 8;
         const unsigned int last = words.word_count() - 1;
         std::uint64_t before = 0;  // the word to the left, masked
