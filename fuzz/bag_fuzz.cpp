@@ -54,8 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QKBagGet(bag, image, whole ? nullptr : &rect);
         const bool valid = rect.left <= rect.right && rect.top <= rect.bottom &&
                            rect.right <= width && rect.bottom <= height;
-        const ref::Lists expected = ref::TranscribedFill(image, rect, bag->color != 0,
-                                                         bag->min_h_length, bag->min_v_length);
+        // The transcription reads pixel by pixel: only a rectangle inside the image.
+        const ref::Lists expected = valid
+                                        ? ref::TranscribedFill(image, rect, bag->color != 0,
+                                                               bag->min_h_length, bag->min_v_length)
+                                        : ref::Lists{};
         check(bag->image == image && bag->rect.left == rect.left &&
               bag->rect.bottom == rect.bottom);
         if (direction & QK_BAG_HORIZONTAL) {
