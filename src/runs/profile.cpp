@@ -71,20 +71,71 @@ void row_profile(_qk_image* image, const _qk_rect* rect, unsigned short* out) {
     profile_rows_portable(image, rect, out);
 }
 
-// Visits only the set pixels: every set bit of a word adds 1 to its column.
-void column_profile(_qk_image* image, const _qk_rect* rect, unsigned short* out) {
-    if (!out || !qk_rect_inside_image(image, rect)) return;
-    const unsigned int base = QkRowWords::base(rect->left);
-    for (unsigned int y = rect->top; y < rect->bottom; ++y) {
-        const QkRowWords row(image->line_table[y], rect->left, rect->right);
-        for (unsigned int k = 0; k < row.word_count(); ++k) {
-            std::uint64_t w = row.word(k);
-            while (w) {
-                const unsigned int bit = static_cast<unsigned int>(__builtin_clzll(w));
-                ++out[base + 64 * k + bit - rect->left];
-                w &= ~(std::uint64_t{1} << (63 - bit));
+namespace {
+
+// The column counts of up to kBlockRows rows are kept bit-sliced: plane b of a word
+// holds bit b of the count of each of its 64 columns, so adding a row is a ripple of
+// carries through the planes, a few word operations for 64 columns. After each block
+// the counts are added into the profile.
+constexpr unsigned int kPlanes = 8;
+constexpr unsigned int kBlockRows = (1u << kPlanes) - 1;
+// Words of a stripe of columns counted together; the planes live on the stack.
+constexpr unsigned int kStripeWords = 64;
+
+struct Counter {
+    std::uint64_t plane[kPlanes];
+};
+
+inline void add_row(Counter& counter, std::uint64_t carry) {
+    for (unsigned int b = 0; carry && b < kPlanes; ++b) {
+        const std::uint64_t next = counter.plane[b] & carry;
+        counter.plane[b] ^= carry;
+        carry = next;
+    }
+}
+
+// Adds the counts of the stripe [left, right) of rows [top, bottom) to out, which
+// holds the column `out_left` at index 0. Pixels outside the stripe read as clear, so
+// only the stripe's own columns are written.
+void count_stripe(_qk_image* image, unsigned int top, unsigned int bottom, unsigned short left,
+                  unsigned short right, unsigned short out_left, unsigned short* out) {
+    const unsigned int words = QkRowWords::word_count(left, right);
+    const unsigned int base = QkRowWords::base(left);
+    Counter counters[kStripeWords];
+    for (unsigned int from = top; from < bottom; from += kBlockRows) {
+        const unsigned int to = bottom - from < kBlockRows ? bottom : from + kBlockRows;
+        std::memset(counters, 0, sizeof counters);
+        for (unsigned int y = from; y < to; ++y) {
+            const QkRowWords row(image->line_table[y], left, right);
+            for (unsigned int k = 0; k < words; ++k) {
+                const std::uint64_t w = row.word(k);
+                if (w) add_row(counters[k], w);
             }
         }
+        for (unsigned int k = 0; k < words; ++k)
+            for (unsigned int b = 0; b < kPlanes; ++b)
+                for (std::uint64_t w = counters[k].plane[b]; w; w &= w - 1) {
+                    const unsigned int bit = 63 - static_cast<unsigned int>(__builtin_ctzll(w));
+                    unsigned short& value = out[base + 64 * k + bit - out_left];
+                    value = static_cast<unsigned short>(value + (1u << b));
+                }
+    }
+}
+
+}  // namespace
+
+// Counting columns a word at a time; the profile is added to modulo 2^16, as one
+// addition per set pixel would leave it.
+void column_profile(_qk_image* image, const _qk_rect* rect, unsigned short* out) {
+    if (!out || !qk_rect_inside_image(image, rect)) return;
+    unsigned int left = rect->left;
+    while (left < rect->right) {
+        const unsigned int stripe_end =
+            QkRowWords::base(static_cast<unsigned short>(left)) + 64 * kStripeWords;
+        const unsigned int right = stripe_end < rect->right ? stripe_end : rect->right;
+        count_stripe(image, rect->top, rect->bottom, static_cast<unsigned short>(left),
+                     static_cast<unsigned short>(right), rect->left, out);
+        left = right;
     }
 }
 
