@@ -12,6 +12,7 @@
 #include "cc_measures_reference.h"
 #include "frame/frame_internal.h"
 #include "support/cc_lists.h"
+#include "support/pictures.h"
 
 namespace {
 
@@ -19,11 +20,7 @@ using namespace cc_measures_reference;
 
 // The components of an image holding the filled rectangles (8-connected).
 CCLinePtr ComponentsOf(const std::vector<_qk_rect>& boxes, int width = 64, int height = 64) {
-    ImagePtr image(QKImageGenerateEmpty(static_cast<unsigned short>(width),
-                                        static_cast<unsigned short>(height), QK_PIXEL_BINARY, 0,
-                                        0));
-    for (const _qk_rect& box : boxes)
-        QKImageRectSet(image.get(), box, 1);
+    ImagePtr image = Boxes(width, height, boxes);
     return CCLinePtr(QKCCLineGet(image.get()));
 }
 
