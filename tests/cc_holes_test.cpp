@@ -212,6 +212,24 @@ TEST(CCFindHole, SmallShapes) {
     EXPECT_EQ(QKCCFindHole(nullptr), nullptr);
 }
 
+// A chain no extraction makes (rows from the bottom up) is drawn as it is.
+TEST(CCFindHole, AChainOutOfRowOrder) {
+    CCPtr ring(MakeCC(20, 30, 30, 40, 36));
+    for (int row = 39; row >= 30; --row) {
+        if (row == 30 || row == 39) {
+            AppendRun(ring.get(), 20, 30, static_cast<unsigned short>(row));
+        } else {
+            AppendRun(ring.get(), 29, 30, static_cast<unsigned short>(row));
+            AppendRun(ring.get(), 20, 21, static_cast<unsigned short>(row));
+        }
+    }
+    CCLinePtr holes(QKCCFindHole(ring.get()));
+    ASSERT_NE(holes, nullptr);
+    EXPECT_EQ(holes->cc_count, 1);
+    EXPECT_EQ(holes->head->pixel_count, 64);
+    EXPECT_EQ(RectText(holes->head->rect), "21,31,29,39");
+}
+
 TEST(CCFindHole, ComponentsOfRandomImagesMatchTheFloodFill) {
     std::mt19937 rng(77);
     int with_holes = 0;
@@ -221,7 +239,12 @@ TEST(CCFindHole, ComponentsOfRandomImagesMatchTheFloodFill) {
             for (_qk_cc* cc = list->head; cc; cc = cc->next) {
                 CCLinePtr holes(QKCCFindHole(cc));
                 if (holes) ++with_holes;
-                ASSERT_EQ(HolesOf(holes.get()), FloodComponentHoles(cc));
+                const std::vector<Hole> want = FloodComponentHoles(cc);
+                ASSERT_EQ(HolesOf(holes.get()), want);
+                // Drawn from the regions once they are built: the same holes.
+                ASSERT_NE(QKCCRunRegionGet(cc, QK_CC_ROW_REGION), nullptr);
+                CCLinePtr again(QKCCFindHole(cc));
+                ASSERT_EQ(ListText(again.get()), ListText(holes.get()));
             }
         }
     }

@@ -15,6 +15,9 @@
 
 namespace {
 
+// Components up to this wide sweep their columns with scratch on the stack.
+constexpr std::size_t kSmallWidth = 512;
+
 bool run_before(const _qk_run& a, const _qk_run& b) {
     return a.start < b.start;
 }
@@ -39,9 +42,48 @@ unsigned int normalise_row(_qk_run* runs, unsigned int count) {
     return kept + 1;
 }
 
-// The row region of the component's pixels over its rectangle; null when memory runs
-// out.
-_qk_run_region* build_row_region(const _qk_cc& cc) {
+// True for a chain as extraction leaves it: rows in order inside the rectangle, each
+// row's runs inside its columns, in order, neither overlapping nor touching. Its runs
+// are then the row region's runs as they stand.
+bool chain_is_regular(const _qk_cc& cc) {
+    const _qk_rect& rect = cc.rect;
+    const _qk_cc_run* previous = nullptr;
+    for (const _qk_cc_run* run = cc.first_run; run; previous = run, run = run->next) {
+        if (run->row < rect.top || run->row >= rect.bottom || run->start < rect.left ||
+            run->end > rect.right || run->start >= run->end)
+            return false;
+        if (previous && (run->row < previous->row ||
+                         (run->row == previous->row && run->start <= previous->end)))
+            return false;
+    }
+    return true;
+}
+
+// The row region of a regular chain, copied row by row without scratch memory.
+_qk_run_region* rows_of_regular_chain(const _qk_cc& cc) {
+    _qk_run_region* region = run_region_create(cc.rect, 1, QK_RUNS_HORIZONTAL);
+    if (!region) return nullptr;
+    const _qk_cc_run* run = cc.first_run;
+    for (unsigned int i = 0; i < region->line_count; ++i) {
+        const unsigned int row = cc.rect.top + i;
+        unsigned int count = 0;
+        for (const _qk_cc_run* r = run; r && r->row == row; r = r->next)
+            ++count;
+        _qk_run_line* line = &region->lines[i];
+        if (!run_line_allocate(line, static_cast<unsigned short>(count))) {
+            QKRunRegionFree(region);
+            return nullptr;
+        }
+        for (unsigned int k = 0; k < count; ++k, run = run->next)
+            line->runs[k] = _qk_run{run->start, run->end};
+        run_line_summarise(line);
+    }
+    return region;
+}
+
+// The row region of any chain: its runs inside the rectangle gathered by row, put in
+// order and joined.
+_qk_run_region* rows_of_any_chain(const _qk_cc& cc) {
     const _qk_rect& rect = cc.rect;
     const unsigned int height = rect.bottom - rect.top;
     // The chain runs inside the rectangle, clipped to it, gathered row by row: first
@@ -102,52 +144,60 @@ void for_each_uncovered(const _qk_run_line& x, const _qk_run_line& y, Emit emit)
     }
 }
 
+// Calls changes(row, above, here) for each pair of consecutive rows of the row
+// region, from the clear row above the first to the clear row below the last.
+template <typename Changes>
+void for_each_row_pair(const _qk_run_region& rows, unsigned short top, Changes changes) {
+    const _qk_run_line none{};
+    for (unsigned int r = 0; r <= rows.line_count; ++r)
+        changes(static_cast<unsigned short>(top + r), r ? rows.lines[r - 1] : none,
+                r < rows.line_count ? rows.lines[r] : none);
+}
+
 // The column region of the same pixels, from the row region. A column's run starts
 // on a row whose pixel is set while the row above is clear, and ends on the first
 // clear row after it; the changes between two consecutive rows are the stretches of
 // each row that the other does not cover, so the sweep costs the number of column
-// runs, not the area. One sweep counts each column's runs, a second one, after each
-// column has its exact run array, writes them.
+// runs, not the area. A first sweep counts each column's runs from the stretches
+// where runs start (a difference array, so a stretch costs two additions), a second
+// one, after each column has its exact run array, writes them.
 _qk_run_region* build_column_region(const _qk_cc& cc, const _qk_run_region& rows) {
     const _qk_rect& rect = cc.rect;
-    const unsigned int width = rect.right - rect.left;
-    QkScratch<unsigned int> runs_of(width);   // runs per column, then runs written
-    QkScratch<unsigned short> opened(width);  // start row of a column's open run
+    const unsigned int left = rect.left;
+    const unsigned int width = rect.right - left;
+    // Runs per column (first as differences), then the runs written so far.
+    QkSmallScratch<unsigned int, kSmallWidth + 1> runs_of(width + 1u);
+    QkSmallScratch<unsigned short, kSmallWidth> opened(width);  // start of an open run
     if (!runs_of.ok() || !opened.ok()) return nullptr;
-    const _qk_run_line none{};
-    // Visits the changes from each row to the next, the rows above the first and
-    // below the last counting as clear.
-    auto sweep = [&](auto on_start, auto on_end) {
-        for (unsigned int r = 0; r <= rows.line_count; ++r) {
-            const _qk_run_line& above = r ? rows.lines[r - 1] : none;
-            const _qk_run_line& here = r < rows.line_count ? rows.lines[r] : none;
-            const unsigned short row = static_cast<unsigned short>(rect.top + r);
-            for_each_uncovered(here, above, [&](unsigned int from, unsigned int to) {
-                for (unsigned int x = from - rect.left; x < to - rect.left; ++x)
-                    on_start(x, row);
-            });
-            for_each_uncovered(above, here, [&](unsigned int from, unsigned int to) {
-                for (unsigned int x = from - rect.left; x < to - rect.left; ++x)
-                    on_end(x, row);
-            });
-        }
-    };
-    sweep([&](unsigned int x, unsigned short) { ++runs_of[x]; },
-          [](unsigned int, unsigned short) {});
-
+    for_each_row_pair(rows, rect.top,
+                      [&](unsigned short, const _qk_run_line& above, const _qk_run_line& here) {
+                          for_each_uncovered(here, above, [&](unsigned int from, unsigned int to) {
+                              ++runs_of[from - left];
+                              --runs_of[to - left];
+                          });
+                      });
     _qk_run_region* region = run_region_create(rect, 1, QK_RUNS_VERTICAL);
     if (!region) return nullptr;
+    unsigned int count = 0;
     for (unsigned int x = 0; x < width; ++x) {
-        if (!run_line_allocate(&region->lines[x], static_cast<unsigned short>(runs_of[x]))) {
+        count += runs_of[x];
+        runs_of[x] = 0;
+        if (!run_line_allocate(&region->lines[x], static_cast<unsigned short>(count))) {
             QKRunRegionFree(region);
             return nullptr;
         }
-        runs_of[x] = 0;
     }
-    sweep([&](unsigned int x, unsigned short row) { opened[x] = row; },
-          [&](unsigned int x, unsigned short row) {
-              region->lines[x].runs[runs_of[x]++] = _qk_run{opened[x], row};
-          });
+    for_each_row_pair(rows, rect.top,
+                      [&](unsigned short row, const _qk_run_line& above, const _qk_run_line& here) {
+                          for_each_uncovered(here, above, [&](unsigned int from, unsigned int to) {
+                              for (unsigned int x = from - left; x < to - left; ++x)
+                                  opened[x] = row;
+                          });
+                          for_each_uncovered(above, here, [&](unsigned int from, unsigned int to) {
+                              for (unsigned int x = from - left; x < to - left; ++x)
+                                  region->lines[x].runs[runs_of[x]++] = _qk_run{opened[x], row};
+                          });
+                      });
     for (unsigned int x = 0; x < width; ++x)
         run_line_summarise(&region->lines[x]);
     return region;
@@ -160,7 +210,8 @@ bool cc_build_regions(_qk_cc* cc) {
     const _qk_rect& rect = cc->rect;
     // Such a rectangle cannot be encoded; the component keeps its chain.
     if (rect.left > rect.right || rect.top > rect.bottom) return false;
-    _qk_run_region* rows = build_row_region(*cc);
+    _qk_run_region* rows =
+        chain_is_regular(*cc) ? rows_of_regular_chain(*cc) : rows_of_any_chain(*cc);
     if (!rows) return false;
     _qk_run_region* columns = build_column_region(*cc, *rows);
     if (!columns) {
