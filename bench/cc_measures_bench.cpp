@@ -9,8 +9,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -19,24 +17,10 @@
 
 namespace {
 
-_qk_image* Page(const std::string& name) {
-    static std::map<std::string, _qk_image*> pages;
-    auto found = pages.find(name);
-    if (found != pages.end()) return found->second;
-    _qk_image* image = name == "generated" ? SyntheticTextPage() : LoadCorpusImage(name);
-    pages[name] = image;
-    return image;
-}
-
 // Runs `measure` on a freshly extracted list of the page in each iteration; only
 // `measure` is timed.
 template <typename Measure>
-void OnFreshList(benchmark::State& state, const std::string& page_name, Measure measure) {
-    _qk_image* page = Page(page_name);
-    if (!page) {
-        state.SkipWithError("page not available");
-        return;
-    }
+void OnFreshList(benchmark::State& state, _qk_image* page, Measure measure) {
     for (auto _ : state) {
         state.PauseTiming();
         _qk_cc_line* list = QKCCLineGet(page);
@@ -48,12 +32,7 @@ void OnFreshList(benchmark::State& state, const std::string& page_name, Measure 
     }
 }
 
-void Extract(benchmark::State& state, const std::string& page_name) {
-    _qk_image* page = Page(page_name);
-    if (!page) {
-        state.SkipWithError("page not available");
-        return;
-    }
+void Extract(benchmark::State& state, _qk_image* page) {
     for (auto _ : state) {
         _qk_cc_line* list = QKCCLineGet(page);
         benchmark::DoNotOptimize(list);
@@ -63,9 +42,9 @@ void Extract(benchmark::State& state, const std::string& page_name) {
     }
 }
 
-void RegionsAndStrokeWidth(benchmark::State& state, const std::string& page_name) {
+void RegionsAndStrokeWidth(benchmark::State& state, _qk_image* page) {
     unsigned short width = 0;
-    OnFreshList(state, page_name, [&](_qk_cc_line* list) {
+    OnFreshList(state, page, [&](_qk_cc_line* list) {
         for (_qk_cc* cc = list->head; cc; cc = cc->next)
             QKCCRunRegionGet(cc, QK_CC_ROW_REGION);
         width = QKCCLineStrokeWidth(list, QK_CC_STROKE_ROWS | QK_CC_STROKE_COLUMNS);
@@ -75,8 +54,8 @@ void RegionsAndStrokeWidth(benchmark::State& state, const std::string& page_name
 
 // The regions made by drawing each component at its own coordinates into an empty
 // image as large as its far corner and encoding it over its rectangle.
-void RegionsByDrawing(benchmark::State& state, const std::string& page_name) {
-    OnFreshList(state, page_name, [&](_qk_cc_line* list) {
+void RegionsByDrawing(benchmark::State& state, _qk_image* page) {
+    OnFreshList(state, page, [&](_qk_cc_line* list) {
         for (_qk_cc* cc = list->head; cc; cc = cc->next) {
             _qk_image* image =
                 QKImageGenerateEmpty(cc->rect.right, cc->rect.bottom, QK_PIXEL_BINARY, 0, 0);
@@ -93,12 +72,7 @@ void RegionsByDrawing(benchmark::State& state, const std::string& page_name) {
 
 // The extraction that hole search makes (4-connected, border-touching components
 // removed), ordered by pixel count.
-void ExtractAndOrder(benchmark::State& state, const std::string& page_name, unsigned char black) {
-    _qk_image* page = Page(page_name);
-    if (!page) {
-        state.SkipWithError("page not available");
-        return;
-    }
+void ExtractAndOrder(benchmark::State& state, _qk_image* page, unsigned char black) {
     _qk_getcc_option* option =
         QKGetCCOptionCreate(page, nullptr,
                             (black ? QK_GETCC_BLACK : QK_GETCC_WHITE) | QK_GETCC_FOUR_CONNECTED |
@@ -114,12 +88,7 @@ void ExtractAndOrder(benchmark::State& state, const std::string& page_name, unsi
     QKGetCCOptionFree(option);
 }
 
-void ImageHoles(benchmark::State& state, const std::string& page_name, unsigned char black) {
-    _qk_image* page = Page(page_name);
-    if (!page) {
-        state.SkipWithError("page not available");
-        return;
-    }
+void ImageHoles(benchmark::State& state, _qk_image* page, unsigned char black) {
     _qk_rect whole{0, 0, page->width, page->height};
     long holes = 0;
     for (auto _ : state) {
@@ -132,9 +101,9 @@ void ImageHoles(benchmark::State& state, const std::string& page_name, unsigned 
     state.counters["holes"] = static_cast<double>(holes);
 }
 
-void ComponentHoles(benchmark::State& state, const std::string& page_name) {
+void ComponentHoles(benchmark::State& state, _qk_image* page) {
     long holes = 0;
-    OnFreshList(state, page_name, [&](_qk_cc_line* list) {
+    OnFreshList(state, page, [&](_qk_cc_line* list) {
         holes = 0;
         for (_qk_cc* cc = list->head; cc; cc = cc->next) {
             _qk_cc_line* found = QKCCFindHole(cc);
@@ -145,33 +114,34 @@ void ComponentHoles(benchmark::State& state, const std::string& page_name) {
     state.counters["holes"] = static_cast<double>(holes);
 }
 
-void Register(const std::string& page) {
-    auto add = [&](const std::string& name, auto function, auto... arguments) {
-        benchmark::RegisterBenchmark((name + "/" + page).c_str(), function, page, arguments...)
-            ->Unit(benchmark::kMillisecond);
-    };
-    add("CCLineGet", Extract);
-    add("RegionsAndStrokeWidth", RegionsAndStrokeWidth);
-    for (unsigned char black : {1, 0}) {
-        const std::string pixels = black ? "/set" : "/clear";
-        add("CCLineGetAndOrderByPixels" + pixels, ExtractAndOrder, black);
-        add("ImageFindHole" + pixels, ImageHoles, black);
+void RegisterAll() {
+    for (const BenchPage& page : BenchPages()) {
+        auto add = [&](const std::string& name, auto function, auto... arguments) {
+            benchmark::RegisterBenchmark((name + "/" + page.name).c_str(), function, page.image,
+                                         arguments...)
+                ->Unit(benchmark::kMillisecond);
+        };
+        add("CCLineGet", Extract);
+        add("RegionsAndStrokeWidth", RegionsAndStrokeWidth);
+        for (unsigned char black : {1, 0}) {
+            const std::string pixels = black ? "/set" : "/clear";
+            add("CCLineGetAndOrderByPixels" + pixels, ExtractAndOrder, black);
+            add("ImageFindHole" + pixels, ImageHoles, black);
+        }
+        add("CCFindHole/every-component", ComponentHoles);
     }
-    add("CCFindHole/every-component", ComponentHoles);
+    // The first page (the generated one) once the slow way.
+    benchmark::RegisterBenchmark(("RegionsByDrawing/" + BenchPages().front().name).c_str(),
+                                 RegionsByDrawing, BenchPages().front().image)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> pages = Corpus300DpiPages();
-    if (pages.empty())
-        std::fprintf(stderr, "the page corpus is not present: corpus pages skipped\n");
-    pages.push_back("generated");
-    for (const std::string& page : pages)
-        Register(page);
-    benchmark::RegisterBenchmark("RegionsByDrawing/generated", RegionsByDrawing,
-                                 std::string("generated"))
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(3);
-    return RunRegisteredBenchmarks(argc, argv);
+    RegisterAll();
+    const int status = RunRegisteredBenchmarks(argc, argv);
+    ReleaseBenchPages();
+    return status;
 }

@@ -5,7 +5,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,33 +14,19 @@
 
 namespace {
 
-_qk_image* Page(const std::string& name) {
-    static std::map<std::string, _qk_image*> pages;
-    auto found = pages.find(name);
-    if (found != pages.end()) return found->second;
-    _qk_image* image = name == "generated" ? SyntheticTextPage() : LoadCorpusImage(name);
-    pages[name] = image;
-    return image;
-}
-
-_qk_cc_line* List(const std::string& name) {
-    static std::map<std::string, _qk_cc_line*> lists;
-    auto found = lists.find(name);
-    if (found != lists.end()) return found->second;
-    _qk_image* page = Page(name);
-    _qk_cc_line* list = page ? QKCCLineGet(page) : nullptr;
-    for (_qk_cc* cc = list ? list->head : nullptr; cc; cc = cc->next)
-        QKCCRunRegionGet(cc, QK_CC_ROW_REGION);
-    lists[name] = list;
+// The page's components with their regions built, kept for the whole run.
+_qk_cc_line* List(_qk_image* page) {
+    static std::map<_qk_image*, _qk_cc_line*> lists;
+    _qk_cc_line*& list = lists[page];
+    if (!list) {
+        list = QKCCLineGet(page);
+        for (_qk_cc* cc = list ? list->head : nullptr; cc; cc = cc->next)
+            QKCCRunRegionGet(cc, QK_CC_ROW_REGION);
+    }
     return list;
 }
 
-void ImageProfile(benchmark::State& state, const std::string& page_name, int flags) {
-    _qk_image* page = Page(page_name);
-    if (!page) {
-        state.SkipWithError("page not available");
-        return;
-    }
+void ImageProfile(benchmark::State& state, _qk_image* page, int flags) {
     std::vector<unsigned short> values(flags & QK_PROJ_ROWS ? page->height : page->width);
     for (auto _ : state) {
         QKImageProjection(page, nullptr, flags, values.data());
@@ -51,12 +36,7 @@ void ImageProfile(benchmark::State& state, const std::string& page_name, int fla
     state.SetBytesProcessed(state.iterations() * page->line_bytes * page->height);
 }
 
-void ImageRowCuts(benchmark::State& state, const std::string& page_name) {
-    _qk_image* page = Page(page_name);
-    if (!page) {
-        state.SkipWithError("page not available");
-        return;
-    }
+void ImageRowCuts(benchmark::State& state, _qk_image* page) {
     _qk_rect whole{0, 0, page->width, page->height};
     std::vector<unsigned short> runs(page->height + 1u);
     unsigned short count = 0;
@@ -66,12 +46,7 @@ void ImageRowCuts(benchmark::State& state, const std::string& page_name) {
     state.counters["runs"] = count;
 }
 
-void CompactRect(benchmark::State& state, const std::string& page_name) {
-    _qk_image* page = Page(page_name);
-    if (!page) {
-        state.SkipWithError("page not available");
-        return;
-    }
+void CompactRect(benchmark::State& state, _qk_image* page) {
     for (auto _ : state) {
         _qk_rect rect{0, 0, page->width, page->height};
         QKImageGetCompactRect(page, &rect, QK_PROJ_ROWS | QK_PROJ_COLUMNS);
@@ -79,12 +54,8 @@ void CompactRect(benchmark::State& state, const std::string& page_name) {
     }
 }
 
-void ListProfile(benchmark::State& state, const std::string& page_name, int flags) {
-    _qk_cc_line* list = List(page_name);
-    if (!list) {
-        state.SkipWithError("page not available");
-        return;
-    }
+void ListProfile(benchmark::State& state, _qk_image* page, int flags) {
+    _qk_cc_line* list = List(page);
     std::vector<unsigned short> values(flags & QK_PROJ_ROWS ? list->rect.bottom - list->rect.top
                                                             : list->rect.right - list->rect.left);
     for (auto _ : state) {
@@ -94,12 +65,8 @@ void ListProfile(benchmark::State& state, const std::string& page_name, int flag
     }
 }
 
-void ListCuts(benchmark::State& state, const std::string& page_name, int flags) {
-    _qk_cc_line* list = List(page_name);
-    if (!list) {
-        state.SkipWithError("page not available");
-        return;
-    }
+void ListCuts(benchmark::State& state, _qk_image* page, int flags) {
+    _qk_cc_line* list = List(page);
     int lines = 0;
     for (auto _ : state) {
         _qk_array* rows = nullptr;
@@ -113,12 +80,7 @@ void ListCuts(benchmark::State& state, const std::string& page_name, int flags) 
 }
 
 // Pixel-weighted cuts of a fresh list, building every component's regions on the way.
-void ListCutsBuildingRegions(benchmark::State& state, const std::string& page_name) {
-    _qk_image* page = Page(page_name);
-    if (!page) {
-        state.SkipWithError("page not available");
-        return;
-    }
+void ListCutsBuildingRegions(benchmark::State& state, _qk_image* page) {
     for (auto _ : state) {
         state.PauseTiming();
         _qk_cc_line* list = QKCCLineGet(page);
@@ -132,37 +94,38 @@ void ListCutsBuildingRegions(benchmark::State& state, const std::string& page_na
     }
 }
 
-void Register(const std::string& page) {
-    auto add = [&](const std::string& name, auto function, auto... arguments) {
-        return benchmark::RegisterBenchmark((name + "/" + page).c_str(), function, page,
-                                            arguments...);
-    };
-    add("ImageProjection/rows", ImageProfile, QK_PROJ_ROWS)->Unit(benchmark::kMicrosecond);
-    add("ImageProjection/columns", ImageProfile, QK_PROJ_COLUMNS)->Unit(benchmark::kMicrosecond);
-    add("ImageFindCutPoint/rows", ImageRowCuts)->Unit(benchmark::kMicrosecond);
-    add("ImageGetCompactRect", CompactRect)->Unit(benchmark::kMicrosecond);
-    for (int weighting : {QK_PROJ_COUNT, QK_PROJ_EXTENT, QK_PROJ_PIXELS}) {
-        const std::string name = weighting == QK_PROJ_COUNT    ? "/count"
-                                 : weighting == QK_PROJ_EXTENT ? "/extent"
-                                                               : "/pixels";
-        add("CCLineProjection/rows" + name, ListProfile, QK_PROJ_ROWS | weighting)
+void RegisterAll() {
+    for (const BenchPage& page : BenchPages()) {
+        auto add = [&](const std::string& name, auto function, auto... arguments) {
+            return benchmark::RegisterBenchmark((name + "/" + page.name).c_str(), function,
+                                                page.image, arguments...);
+        };
+        add("ImageProjection/rows", ImageProfile, QK_PROJ_ROWS)->Unit(benchmark::kMicrosecond);
+        add("ImageProjection/columns", ImageProfile, QK_PROJ_COLUMNS)
             ->Unit(benchmark::kMicrosecond);
-        add("CCLineProjection/columns" + name, ListProfile, QK_PROJ_COLUMNS | weighting)
-            ->Unit(benchmark::kMicrosecond);
-        add("CCLineGetProjectionCuts" + name, ListCuts, weighting)->Unit(benchmark::kMicrosecond);
+        add("ImageFindCutPoint/rows", ImageRowCuts)->Unit(benchmark::kMicrosecond);
+        add("ImageGetCompactRect", CompactRect)->Unit(benchmark::kMicrosecond);
+        for (int weighting : {QK_PROJ_COUNT, QK_PROJ_EXTENT, QK_PROJ_PIXELS}) {
+            const std::string name = weighting == QK_PROJ_COUNT    ? "/count"
+                                     : weighting == QK_PROJ_EXTENT ? "/extent"
+                                                                   : "/pixels";
+            add("CCLineProjection/rows" + name, ListProfile, QK_PROJ_ROWS | weighting)
+                ->Unit(benchmark::kMicrosecond);
+            add("CCLineProjection/columns" + name, ListProfile, QK_PROJ_COLUMNS | weighting)
+                ->Unit(benchmark::kMicrosecond);
+            add("CCLineGetProjectionCuts" + name, ListCuts, weighting)
+                ->Unit(benchmark::kMicrosecond);
+        }
+        add("CCLineGetProjectionCuts/pixels-building-regions", ListCutsBuildingRegions)
+            ->Unit(benchmark::kMillisecond);
     }
-    add("CCLineGetProjectionCuts/pixels-building-regions", ListCutsBuildingRegions)
-        ->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> pages = Corpus300DpiPages();
-    if (pages.empty())
-        std::fprintf(stderr, "the page corpus is not present: corpus pages skipped\n");
-    pages.push_back("generated");
-    for (const std::string& page : pages)
-        Register(page);
-    return RunRegisteredBenchmarks(argc, argv);
+    RegisterAll();
+    const int status = RunRegisteredBenchmarks(argc, argv);
+    ReleaseBenchPages();
+    return status;
 }

@@ -13,7 +13,7 @@
 #include "support/alloc_failure.h"
 #include "support/cc_lists.h"
 #include "support/corpus.h"
-#include "support/pictures.h"
+#include "support/picture.h"
 
 namespace {
 
@@ -130,11 +130,6 @@ std::vector<Hole> FloodComponentHoles(const _qk_cc* cc) {
                 set[i * width + x - cc->rect.left] = 1;
     return FloodHoles(width, height, cc->rect.left, cc->rect.top,
                       [&](int x, int y) { return !set[y * width + x]; });
-}
-
-_qk_rect Rect(int left, int top, int right, int bottom) {
-    return _qk_rect{static_cast<unsigned short>(left), static_cast<unsigned short>(top),
-                    static_cast<unsigned short>(right), static_cast<unsigned short>(bottom)};
 }
 
 // The one component of a picture, drawn at (dx, dy) into a larger image.
@@ -295,10 +290,9 @@ TEST(ImageFindHole, IsTheExtractionOrderedByPixelCount) {
 TEST(ImageFindHole, CorpusPagesMatchTheFloodFill) {
     QK_SKIP_WITHOUT_CORPUS();
     for (const char* file : {"text-1col-300dpi.pbm", "table-ruled-300dpi.pbm"}) {
-        PbmPage page;
-        ASSERT_TRUE(LoadCorpusPage(file, page));
-        ImagePtr image(ImageFromPbm(page));
-        const _qk_rect whole = Rect(0, 0, page.width, page.height);
+        ImagePtr image(CorpusImage(file));
+        ASSERT_NE(image, nullptr);
+        const _qk_rect whole = Rect(0, 0, image->width, image->height);
         for (unsigned char black : {0, 1}) {
             SCOPED_TRACE(testing::Message() << file << " black " << int(black));
             _qk_rect rect = whole;
@@ -312,9 +306,8 @@ TEST(ImageFindHole, CorpusPagesMatchTheFloodFill) {
 TEST(CCFindHole, EveryComponentOfACorpusPageMatchesTheFloodFill) {
     QK_SKIP_WITHOUT_CORPUS();
     for (const char* file : {"text-1col-300dpi.pbm", "table-ruled-300dpi.pbm"}) {
-        PbmPage page;
-        ASSERT_TRUE(LoadCorpusPage(file, page));
-        ImagePtr image(ImageFromPbm(page));
+        ImagePtr image(CorpusImage(file));
+        ASSERT_NE(image, nullptr);
         CCLinePtr list(QKCCLineGet(image.get()));
         ASSERT_NE(list, nullptr);
         int with_holes = 0;

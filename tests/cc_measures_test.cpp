@@ -12,7 +12,7 @@
 #include "cc_measures_reference.h"
 #include "frame/frame_internal.h"
 #include "support/cc_lists.h"
-#include "support/pictures.h"
+#include "support/picture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "support/alloc_failure.h"
 #include "support/cc_lists.h"
 #include "support/corpus.h"
-#include "support/pictures.h"
+#include "support/picture.h"
 
 namespace {
 
@@ -135,9 +135,8 @@ TEST(CCLineSelectLine, CopiesAreDeepAndIndependent) {
 
 TEST(CCLineSelectLine, TheRuledTablePageHasRulesBothWays) {
     QK_SKIP_WITHOUT_CORPUS();
-    PbmPage page;
-    ASSERT_TRUE(LoadCorpusPage("table-ruled-300dpi.pbm", page));
-    ImagePtr image(ImageFromPbm(page));
+    ImagePtr image(CorpusImage("table-ruled-300dpi.pbm"));
+    ASSERT_NE(image, nullptr);
     CCLinePtr list(QKCCLineGet(image.get()));
     CCLinePtr horizontal(QKCCLineSelectHorizontalLine(list.get()));
     CCLinePtr vertical(QKCCLineSelectVerticalLine(list.get()));

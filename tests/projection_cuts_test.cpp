@@ -15,16 +15,11 @@
 #include "support/alloc_failure.h"
 #include "support/cc_lists.h"
 #include "support/corpus.h"
-#include "support/pictures.h"
+#include "support/picture.h"
 
 namespace {
 
 using ArrayRuns = std::vector<std::pair<int, int>>;
-
-_qk_rect Rect(int left, int top, int right, int bottom) {
-    return _qk_rect{static_cast<unsigned short>(left), static_cast<unsigned short>(top),
-                    static_cast<unsigned short>(right), static_cast<unsigned short>(bottom)};
-}
 
 RunList Shifted(RunList runs, int offset) {
     for (auto& run : runs)
@@ -354,9 +349,8 @@ TEST(CCLineGetProjectionCuts, GeneratedPagesGiveTheirLinesAndCharacters) {
 // The single-column page has 39 text lines, the page number included.
 TEST(CCLineGetProjectionCuts, TheSingleColumnPageCutsIntoItsTextLines) {
     QK_SKIP_WITHOUT_CORPUS();
-    PbmPage page;
-    ASSERT_TRUE(LoadCorpusPage("text-1col-300dpi.pbm", page));
-    ImagePtr image(ImageFromPbm(page));
+    ImagePtr image(CorpusImage("text-1col-300dpi.pbm"));
+    ASSERT_NE(image, nullptr);
     CCLinePtr list(QKCCLineGet(image.get()));
     ASSERT_NE(list, nullptr);
     for (int weighting : {0, QK_PROJ_COUNT, QK_PROJ_PIXELS}) {

@@ -11,7 +11,7 @@
 #include "frame/frame_internal.h"
 #include "runs_reference.h"
 #include "support/cc_lists.h"
-#include "support/pictures.h"
+#include "support/picture.h"
 
 namespace {
 
