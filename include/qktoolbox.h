@@ -883,9 +883,10 @@ QK_API _qk_cc_line* QKCCLineGet(_qk_image* image);
  * regions, which the first of them to need them builds (QKCCRunRegionGet); building is
  * a write, so two threads must not measure the same component for the first time at
  * once. When memory runs out while the regions are built the component stays as it
- * was (run chain kept, regions null) and the measure answers as for a component
- * without pixels, whose lines hold no run (first and last 0). Null components and
- * lists give the result stated for each function. */
+ * was (run chain kept, regions null) and the measure answers as if the component had
+ * no pixels (its lines holding no run, first and last 0) for the whole call; a later
+ * call tries again. Null components and lists give the result stated for each
+ * function. */
 
 /* `which` values of QKCCRunRegionGet. */
 #define QK_CC_ROW_REGION 1    /* the horizontal runs, one line per row of rect */
@@ -988,8 +989,9 @@ QK_API int QKCCLineDistanceFromRect(_qk_cc_line* list, _qk_rect* rect, int posit
  * memory runs out. */
 
 /* The 4-connected components of set pixels (black nonzero) or of clear pixels (black
- * 0) of `rect` (clamped to the image) that touch none of its edges, largest pixel
- * count first, equal counts in the reverse of their extraction order. Clear
+ * 0) of `rect` that touch none of its edges, largest pixel count first, equal counts in
+ * the reverse of their extraction order. A rectangle reaching past the image is
+ * clamped to it, and components at the image's edge there count as not touching. Clear
  * components are the holes of whatever set pixels enclose them: a diagonal step of set
  * pixels closes a hole. Each component has its run chain. Null for a null image or
  * rectangle, or when there is none. */

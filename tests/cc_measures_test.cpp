@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <random>
 #include <vector>
@@ -444,6 +446,78 @@ TEST(CCMeasuresMemory, AComponentWithoutRegionsReadsAsOneWithoutPixels) {
     EXPECT_EQ(l_shape->first_run, chain);
     EXPECT_EQ(l_shape->row_region, nullptr);
     EXPECT_EQ(QKCCLeftCC(l_shape, square), 1);  // with memory the shapes are read
+}
+
+// Every allocation of the shape measures failing in turn: each measure answers as the
+// rules do with the components left without regions read as components without
+// pixels, and nothing leaks.
+TEST(CCMeasuresMemory, ShapeMeasuresSurviveEveryAllocationFailure) {
+    CCLinePtr source = ComponentsOf({{0, 0, 2, 10}, {0, 8, 10, 10}, {3, 2, 5, 5}, {12, 0, 14, 6}});
+    ASSERT_EQ(source->cc_count, 3);
+    _qk_rect rect{0, 0, 5, 10};
+    // The L, the tucked square, the bar, by their place on the page.
+    const int l = 0, square = 1;
+    using Measure = std::function<int(std::vector<_qk_cc*>&, _qk_cc_line*)>;
+    using Rule = std::function<int(std::vector<Shape>&)>;
+    const std::vector<std::pair<Measure, Rule>> measures = {
+        {[&](auto& c, auto*) { return QKCCLeftCC(c[l], c[square]); },
+         [&](auto& s) { return RefSide(s[l], s[square], true); }},
+        {[&](auto& c, auto*) { return QKCCAboveCC(c[square], c[l]); },
+         [&](auto& s) { return RefSide(s[square], s[l], false); }},
+        {[&](auto& c, auto*) { return QKCCDistance(c[l], c[square], 1); },
+         [&](auto& s) { return RefDistance(s[l], s[square], 1); }},
+        {[&](auto& c, auto*) { return QKCCDistance(c[square], c[l], 2); },
+         [&](auto& s) { return RefDistance(s[square], s[l], 2); }},
+        {[&](auto& c, auto* list) { return QKCCLineDistance(c[square], list, 1); },
+         [&](auto& s) { return RefLineDistance(s[square], s, true); }},
+        {[&](auto& c, auto*) { return QKCCAspectRatio(c[l]); },
+         [&](auto& s) {
+             int widest = 0;
+             for (int i = 0; i < s[l].rows->line_count; ++i)
+                 widest = std::max<int>(widest, s[l].rows->lines[i].extent);
+             return 100 * widest / s[l].cc->height;
+         }},
+        {[&](auto& c, auto* list) {
+             // The square's row 3 starts at column 3, on the right edge at 5.
+             const _qk_cc* found = QKFindRightCC(3, 3, &rect, list);
+             return found ? static_cast<int>(std::find(c.begin(), c.end(), found) - c.begin()) : -1;
+         },
+         [&](auto& s) { return RefFind(Edge::kRight, 3, 3, rect, s); }},
+    };
+    for (const auto& [measure, rule] : measures) {
+        long calls = 0;
+        for (long n = 0; n == 0 || n <= calls; ++n) {
+            const long live = qk_test_live_blocks();
+            CCLinePtr list(QKCCLineCopy(source.get(), 1));
+            std::vector<_qk_cc*> ccs = Chain(list.get());
+            std::sort(ccs.begin(), ccs.end(), [](const _qk_cc* a, const _qk_cc* b) {
+                return a->rect.left + a->rect.top < b->rect.left + b->rect.top;
+            });
+            qk_test_reset_allocation_calls();
+            qk_test_fail_allocation(n);
+            const int got = measure(ccs, list.get());
+            qk_test_fail_allocation(0);
+            if (n == 0) calls = qk_test_allocation_calls();
+            std::vector<CCPtr> bare;
+            std::vector<Shape> shapes;
+            for (_qk_cc* cc : ccs) {
+                if (!cc->row_region) {
+                    EXPECT_NE(cc->first_run, nullptr);
+                    bare.emplace_back(QKCCCopy(cc, 0));
+                    shapes.push_back(ProcedureShape(bare.back().get()));
+                    shapes.back().cc = cc;
+                } else {
+                    shapes.push_back(ProcedureShape(cc));
+                }
+            }
+            EXPECT_EQ(got, rule(shapes)) << "allocation " << n;
+            shapes.clear();
+            bare.clear();
+            list.reset();
+            EXPECT_EQ(qk_test_live_blocks(), live) << "allocation " << n << " leaks";
+        }
+        EXPECT_GT(calls, 0);
+    }
 }
 
 // Every allocation of a stroke width over a page-like list failing in turn: nothing
