@@ -46,23 +46,29 @@ template <typename SetRun>
 bool visit_set_runs(const _qk_cc& cc, SetRun set_run) {
     const _qk_rect& rect = cc.rect;
     if (cc.width != rect.right - rect.left || cc.height != rect.bottom - rect.top) return false;
-    if (const _qk_run_region* rows = cc.row_region) {
-        if (rows->line_count != cc.height || !rows->lines) return false;
-        for (unsigned int y = 0; y < cc.height; ++y)
-            for (unsigned int k = 0; k < rows->lines[y].run_count; ++k)
-                set_run(y, rows->lines[y].runs[k].start, rows->lines[y].runs[k].end);
-        return true;
-    }
     unsigned int y = 0, position = rect.left;
-    for (const _qk_cc_run* run = cc.first_run; run; run = run->next) {
-        if (run->row < rect.top + y || run->row >= rect.bottom) return false;
-        if (run->row != rect.top + y) {
-            y = run->row - rect.top;
+    // Each row's runs must lie in order inside the box, apart or touching.
+    auto visit = [&](unsigned int row, unsigned int start, unsigned int end) {
+        if (row != y) {
+            y = row;
             position = rect.left;
         }
-        if (run->start < position || run->start >= run->end || run->end > rect.right) return false;
-        position = run->end;
-        set_run(y, run->start, run->end);
+        if (start < position || start >= end || end > rect.right) return false;
+        position = end;
+        set_run(y, start, end);
+        return true;
+    };
+    if (const _qk_run_region* rows = cc.row_region) {
+        if (rows->line_count != cc.height || !rows->lines) return false;
+        for (unsigned int i = 0; i < cc.height; ++i)
+            for (unsigned int k = 0; k < rows->lines[i].run_count; ++k)
+                if (!visit(i, rows->lines[i].runs[k].start, rows->lines[i].runs[k].end))
+                    return false;
+        return true;
+    }
+    for (const _qk_cc_run* run = cc.first_run; run; run = run->next) {
+        if (run->row < rect.top + y || run->row >= rect.bottom) return false;
+        if (!visit(run->row - rect.top, run->start, run->end)) return false;
     }
     return true;
 }
