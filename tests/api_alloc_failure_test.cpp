@@ -660,11 +660,171 @@ std::vector<ApiCase> CollectionRows() {
     };
 }
 
+// A fresh extraction of a random page for the measures to build regions on.
+_qk_cc_line* Extracted(unsigned seed, double density = 0.3) {
+    ImagePtr image = Page(70, 40, density, seed);
+    return QKCCLineGet(image.get());
+}
+
+// The pairs (start, end) of an array of runs, for comparing cut results.
+std::vector<unsigned short> Runs(_qk_array* array) {
+    std::vector<unsigned short> out;
+    for (int i = 0; i < QKArrayGetElementNumber(array); ++i) {
+        auto* run = static_cast<_qk_run*>(QKArrayGetElement(array, i));
+        out.insert(out.end(), {run->start, run->end});
+    }
+    return out;
+}
+
+std::vector<ApiCase> MeasureRows() {
+    return {
+        Sweep(
+            "QKCCRunRegionGet", "keeps the run chain when the regions cannot be built",
+            OnFailure::kFails, [] { return Extracted(14); },
+            [](_qk_cc_line*& list, bool failing) {
+                _qk_cc* cc = list->head;
+                if (QKCCRunRegionGet(cc, QK_CC_COLUMN_REGION)) return true;
+                if (failing) {
+                    EXPECT_EQ(cc->row_region, nullptr);
+                    EXPECT_NE(cc->first_run, nullptr);
+                }
+                return false;
+            },
+            QKCCLineFree),
+        Sweep(
+            "QKCCDistance", "answers as for a component without pixels", OnFailure::kDegrades,
+            [] { return Extracted(15, 0.5); },
+            [](_qk_cc_line*& list, bool) {
+                QKCCDistance(list->head, list->tail, QK_CC_DISTANCE_VERTICAL);
+                return list->head->row_region && list->tail->row_region;
+            },
+            QKCCLineFree),
+        Sweep(
+            "QKCCLineStrokeWidth", "gives 0 without its histogram", OnFailure::kFails,
+            [] {
+                _qk_cc_line* list = Extracted(16);
+                for (_qk_cc* cc = list->head; cc; cc = cc->next)
+                    QKCCRunRegionGet(cc, QK_CC_ROW_REGION);
+                return list;
+            },
+            [](_qk_cc_line*& list, bool) { return QKCCLineStrokeWidth(list, 3) != 0; },
+            QKCCLineFree),
+        Sweep(
+            "QKImageFindHole", "holes of a page", OnFailure::kDegrades,
+            [] {
+                ImagePtr image = Page(60, 40, 0.5, 17);
+                _qk_rect rect{0, 0, 60, 40};
+                CCLinePtr holes(QKImageFindHole(image.get(), &rect, 0));
+                return std::make_pair(image.release(), Layout(holes.get()));
+            },
+            [](std::pair<_qk_image*, std::vector<unsigned short>>& in, bool) {
+                _qk_rect rect{0, 0, 60, 40};
+                CCLinePtr holes(QKImageFindHole(in.first, &rect, 0));
+                if (!holes) return false;
+                EXPECT_EQ(Layout(holes.get()), in.second);
+                return true;
+            },
+            [](std::pair<_qk_image*, std::vector<unsigned short>>& in) { QKImageFree(in.first); }),
+        Sweep(
+            "QKCCFindHole", "holes of a component", OnFailure::kDegrades,
+            [] {
+                _qk_cc_line* list = Extracted(18, 0.6);
+                CCLinePtr holes(QKCCFindHole(list->head));
+                return std::make_pair(list, Layout(holes.get()));
+            },
+            [](std::pair<_qk_cc_line*, std::vector<unsigned short>>& in, bool) {
+                CCLinePtr holes(QKCCFindHole(in.first->head));
+                if (!holes) return false;
+                EXPECT_EQ(Layout(holes.get()), in.second);
+                return true;
+            },
+            [](std::pair<_qk_cc_line*, std::vector<unsigned short>>& in) {
+                QKCCLineFree(in.first);
+            }),
+        Sweep(
+            "QKCCLineSelectHorizontalLine", "deep copies of the rules", OnFailure::kDegrades,
+            [] {
+                ImagePtr image(QKImageGenerateEmpty(80, 40, QK_PIXEL_BINARY, 0, 0));
+                for (int i = 0; i < 4; ++i)
+                    QKImageRectSet(image.get(),
+                                   _qk_rect{2, static_cast<unsigned short>(5 + 8 * i), 70,
+                                            static_cast<unsigned short>(7 + 8 * i)},
+                                   1);
+                return QKCCLineGet(image.get());
+            },
+            [](_qk_cc_line*& list, bool) {
+                CCLinePtr rules(QKCCLineSelectHorizontalLine(list));
+                if (!rules) return false;
+                EXPECT_EQ(rules->cc_count, 4);
+                return true;
+            },
+            QKCCLineFree),
+        Sweep(
+            "QKCCLineProjection", "adds nothing for a component whose regions cannot be built",
+            OnFailure::kDegrades, [] { return Extracted(19); },
+            [](_qk_cc_line*& list, bool) {
+                std::vector<unsigned short> values(list->rect.bottom - list->rect.top);
+                QKCCLineProjection(list, QK_PROJ_ROWS | QK_PROJ_PIXELS, values.data());
+                for (_qk_cc* cc = list->head; cc; cc = cc->next)
+                    if (!cc->row_region) return false;
+                return true;
+            },
+            QKCCLineFree),
+        Sweep(
+            "QKImageFindCutPoint", "gives 0 without its profile", OnFailure::kFails,
+            [] { return Page(60, 40, 0.2, 20).release(); },
+            [](_qk_image*& image, bool) {
+                _qk_rect rect{3, 2, 57, 39};
+                std::vector<unsigned short> runs(2 * 28);
+                return QKImageFindCutPoint(image, &rect, QK_PROJ_COLUMNS, runs.data(), 1, 3, 0) !=
+                       0;
+            },
+            QKImageFree),
+        Sweep(
+            "QKCCLineGetProjectionCuts", "stores null for the cuts it cannot make",
+            OnFailure::kDegrades,
+            [] {
+                _qk_cc_line* reference = Extracted(21);
+                _qk_array* rows = nullptr;
+                _qk_array* columns = nullptr;
+                QKCCLineGetProjectionCuts(reference, QK_PROJ_COUNT, &rows, &columns);
+                auto expected = std::make_pair(Runs(rows), Runs(columns));
+                QKArrayDestroy(rows);
+                QKArrayDestroy(columns);
+                QKCCLineFree(reference);
+                return std::make_pair(Extracted(21), expected);
+            },
+            [](std::pair<_qk_cc_line*,
+                         std::pair<std::vector<unsigned short>, std::vector<unsigned short>>>& in,
+               bool) {
+                _qk_array* rows = reinterpret_cast<_qk_array*>(&rows);
+                _qk_array* columns = rows;
+                QKCCLineGetProjectionCuts(in.first, QK_PROJ_COUNT, &rows, &columns);
+                const bool whole = rows && columns;
+                if (rows) {
+                    EXPECT_EQ(Runs(rows), in.second.first);
+                }
+                if (columns) {
+                    EXPECT_EQ(Runs(columns), in.second.second);
+                }
+                QKArrayDestroy(rows);
+                QKArrayDestroy(columns);
+                return whole;
+            },
+            [](std::pair<_qk_cc_line*,
+                         std::pair<std::vector<unsigned short>, std::vector<unsigned short>>>& in) {
+                QKCCLineFree(in.first);
+            }),
+    };
+}
+
 INSTANTIATE_TEST_SUITE_P(GeometryAndImages, ApiAllocationFailure,
                          testing::ValuesIn(GeometryAndImageRows()), ApiCaseName);
 INSTANTIATE_TEST_SUITE_P(Runs, ApiAllocationFailure, testing::ValuesIn(RunRows()), ApiCaseName);
 INSTANTIATE_TEST_SUITE_P(Components, ApiAllocationFailure, testing::ValuesIn(ComponentRows()),
                          ApiCaseName);
+INSTANTIATE_TEST_SUITE_P(MeasuresAndProjections, ApiAllocationFailure,
+                         testing::ValuesIn(MeasureRows()), ApiCaseName);
 INSTANTIATE_TEST_SUITE_P(Peaks, ApiAllocationFailure, testing::ValuesIn(PeakRows()), ApiCaseName);
 INSTANTIATE_TEST_SUITE_P(Collections, ApiAllocationFailure, testing::ValuesIn(CollectionRows()),
                          ApiCaseName);
