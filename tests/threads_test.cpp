@@ -1,8 +1,10 @@
 // Objects read from several threads at once: eight threads extract components from
-// one shared page image (each with its own option record), encode and measure its
-// regions, resize it and paste from it, find the peaks of one shared signal and look
-// words up in one shared dictionary, each keeping its own results, which must equal
-// those of a single thread. scripts/check also runs this test under ThreadSanitizer.
+// one shared page image (each with its own option record), measure their own
+// components (building their regions is a write, so each thread measures its own
+// list), project and cut the page and their lists, encode and measure its regions,
+// resize it and paste from it, find the peaks of one shared signal and look words up in
+// one shared dictionary, each keeping its own results, which must equal those of a
+// single thread. scripts/check also runs this test under ThreadSanitizer.
 
 #include <gtest/gtest.h>
 
@@ -58,8 +60,50 @@ void AddList(Results& out, _qk_cc_line* list) {
     QKCCLineFree(list);
 }
 
+// Measures, holes, rules, projections and cuts of the thread's own list of the page.
+void Measure(Results& out, _qk_image* page) {
+    CCLinePtr list(QKCCLineGet(page));
+    ASSERT_NE(list, nullptr);
+    for (_qk_cc* cc = list->head; cc && cc->next; cc = cc->next->next) {
+        out.insert(out.end(),
+                   {QKCCDistance(cc, cc->next, QK_CC_DISTANCE_HORIZONTAL),
+                    QKCCDistance(cc, cc->next, QK_CC_DISTANCE_VERTICAL), QKCCLeftCC(cc, cc->next),
+                    QKCCAspectRatio(cc), QKCCDensityRatio(cc)});
+    }
+    out.push_back(QKCCLineStrokeWidth(list.get(), QK_CC_STROKE_ROWS | QK_CC_STROKE_COLUMNS));
+    out.push_back(QKCCLineDistance(list->head, list.get(), 0));
+    _qk_rect middle{100, 100, 500, 300};
+    out.push_back(QKCCLineDistanceFromRect(list.get(), &middle, QK_POS_ABOVE, QK_DIST_V_GAP));
+    AddList(out, QKCCLineSelectHorizontalLine(list.get()));
+    AddList(out, QKCCFindHole(list->head));
+
+    std::vector<unsigned short> profile(list->rect.bottom - list->rect.top);
+    QKCCLineProjection(list.get(), QK_PROJ_ROWS | QK_PROJ_PIXELS, profile.data());
+    out.insert(out.end(), profile.begin(), profile.end());
+    _qk_array* rows = nullptr;
+    _qk_array* columns = nullptr;
+    QKCCLineGetProjectionCuts(list.get(), QK_PROJ_COUNT, &rows, &columns);
+    for (_qk_array* cuts : {rows, columns}) {
+        out.push_back(QKArrayGetElementNumber(cuts));
+        QKArrayDestroy(cuts);
+    }
+
+    std::vector<unsigned short> columns_of_page(640), runs(640);
+    QKImageProjection(page, nullptr, QK_PROJ_COLUMNS, columns_of_page.data());
+    out.insert(out.end(), columns_of_page.begin(), columns_of_page.end());
+    _qk_rect rect{0, 0, 640, 400};
+    const unsigned short lines =
+        QKImageFindCutPoint(page, &rect, QK_PROJ_ROWS, runs.data(), 1, 4, 2);
+    out.insert(out.end(), runs.begin(), runs.begin() + 2 * lines);
+    QKImageGetCompactRect(page, &rect, 3);
+    out.insert(out.end(), {rect.left, rect.top, rect.right, rect.bottom});
+    _qk_rect inner{100, 50, 400, 200};
+    AddList(out, QKImageFindHole(page, &inner, 0));
+}
+
 Results Work(_qk_image* page, _qk_dict* dict, const std::vector<int>& signal) {
     Results out;
+    Measure(out, page);
     const int properties[] = {QK_GETCC_BLACK, QK_GETCC_WHITE | QK_GETCC_FOUR_CONNECTED,
                               QK_GETCC_BLACK | QK_GETCC_COARSE_FIRST | QK_GETCC_REMOVE_SMALL,
                               QK_GETCC_BLACK | QK_GETCC_REMOVE_BORDER};
