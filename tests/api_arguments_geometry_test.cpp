@@ -86,6 +86,13 @@ std::vector<ApiCase> GeometryRows() {
         UnknownCodeRows(),
         {
             {"QKPointFree", "null point gives 1", [] { EXPECT_EQ(QKPointFree(nullptr), 1); }},
+            {"QKRectNew", "coordinates past 16 bits keep their low bits",
+             [] {
+                 _qk_rect* rect = QKRectNew(-1, 65536, 70000, -70000);
+                 ASSERT_NE(rect, nullptr);
+                 EXPECT_TRUE(Same(*rect, _qk_rect{65535, 0, 4464, 61072}));
+                 QKRectFree(rect);
+             }},
             {"QKRectFree", "null rectangle gives 1", [] { EXPECT_EQ(QKRectFree(nullptr), 1); }},
             {"QKRectInit", "null rectangle does nothing", [] { QKRectInit(nullptr); }},
             {"QKRectAssign", "null rectangle with four coordinates does nothing",
