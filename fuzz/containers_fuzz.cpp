@@ -253,14 +253,14 @@ void fuzz_tree(FuzzInput& in) {
         if (!root || in.byte() % 8 == 0) {
             _qk_tree_node* node = QKTreeInsertNode(tree, e);
             check(node != nullptr);
-            if (root) {  // a second root comes back unlinked and uncounted
+            ++count;     // counted, also when it is not linked
+            if (root) {  // a second root comes back unlinked
                 check(QKTreeGetRoot(tree) == root->node && node->parent == nullptr &&
                       node->tree == nullptr);
                 QKMemFree(node);
             } else {
                 root = std::make_unique<Model>(Model{node, e, {}});
                 all.push_back(root.get());
-                ++count;
             }
         } else {
             Model* parent = all[in.byte() % all.size()];

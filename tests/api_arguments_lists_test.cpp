@@ -293,14 +293,14 @@ std::vector<ApiCase> TreeRows() {
          }},
         {"QKTreeInsertNode", "null tree gives null",
          [] { EXPECT_EQ(QKTreeInsertNode(nullptr, kA), nullptr); }},
-        {"QKTreeInsertNode", "second root comes back unlinked and uncounted",
+        {"QKTreeInsertNode", "second root comes back unlinked yet counted",
          [] {
              _qk_tree* tree = QKTreeInit();
              _qk_tree_node* root = QKTreeInsertNode(tree, kA);
              _qk_tree_node* second = QKTreeInsertNode(tree, kB);
              ASSERT_NE(second, nullptr);
              EXPECT_EQ(QKTreeGetRoot(tree), root);
-             EXPECT_EQ(QKTreeGetNodeNumber(tree), 1);
+             EXPECT_EQ(QKTreeGetNodeNumber(tree), 2);
              EXPECT_EQ(QKTreeNodeGetParent(second), nullptr);
              QKMemFree(second);
              QKTreeDestroy(tree);
