@@ -213,10 +213,10 @@ QK_API unsigned char QKRectIn(_qk_rect* inner, _qk_rect* outer, unsigned char ax
 
 /* Rectangle relations. Percentages are integers: quantity * 100 / length, remainder
  * dropped. Every output pointer may be null; a null rectangle gives 0 and writes
- * nothing. The
- * overlap along an axis is the smaller end minus the larger start taken as a signed
- * 16-bit value and raised to 0 when negative, so it is exact only while coordinates
- * stay below 32768 (as the empty value (32767, 32767, 0, 0) already assumes). */
+ * nothing. The overlap along an axis is the smaller end minus the larger start taken
+ * as a signed 16-bit value and raised to 0 when negative, so it is exact only while
+ * coordinates stay below 32768 (as the empty value (32767, 32767, 0, 0) already
+ * assumes). */
 
 /* Overlap of a and b along `axis` (QK_AXIS_HORIZONTAL or QK_AXIS_VERTICAL; any other
  * axis returns 0 and writes nothing), with the overlap as a percentage of the union's
