@@ -26,19 +26,6 @@ void* element(FuzzInput& in) {
     return pick == 8 ? nullptr : &g_elements[pick];
 }
 
-int index(FuzzInput& in, int size) {
-    switch (in.byte() % 6) {
-        case 0:
-            return -1;
-        case 1:
-            return size;
-        case 2:
-            return in.byte() & 1 ? INT_MAX : INT_MIN;
-        default:
-            return size > 0 ? in.in(0, size - 1) : 0;
-    }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -58,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int step = 0; step < 64 && !in.empty(); ++step) {
         switch (in.byte() % 6) {
             case 0: {
-                const int at = index(in, capacity);
+                const int at = in.index(capacity);
                 void* e = element(in);
                 QKArraySetElement(array, e, at);
                 if (at >= 0 && at < capacity) slots[at] = e, last = at;
@@ -71,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             }
             case 2: {
-                const int at = index(in, capacity);
+                const int at = in.index(capacity);
                 check(QKArrayGetElement(array, at) ==
                       (at >= 0 && at < capacity ? slots[at] : nullptr));
                 break;

@@ -33,18 +33,6 @@ unsigned char release(void* e) {
     g_released.push_back(e);
     return 1;
 }
-int index(FuzzInput& in, int count) {
-    switch (in.byte() % 5) {
-        case 0:
-            return -1;
-        case 1:
-            return count;
-        case 2:
-            return in.byte() & 1 ? INT_MAX : INT_MIN;
-        default:
-            return count > 0 ? in.in(0, count - 1) : 0;
-    }
-}
 
 // The sorted insertion rule: before the first element that compare puts after it.
 void model_insert(std::vector<void*>& model, void* e, bool sorted) {
@@ -96,7 +84,7 @@ void fuzz_list(FuzzInput& in) {
                     check(QKListRemoveNode(list, QKListGetFirstNode(other)) == 0);
                     break;
                 }
-                const int at = index(in, static_cast<int>(model.size()));
+                const int at = in.index(static_cast<int>(model.size()));
                 _qk_list_node* node = QKListGetNodeN(list, at);
                 check((node != nullptr) == (at >= 0 && at < static_cast<int>(model.size())));
                 if (!node) break;
@@ -112,7 +100,7 @@ void fuzz_list(FuzzInput& in) {
                                  [](void* a, void* b) { return compare(b, a) > 0; });
                 break;
             case 4: {
-                const int at = index(in, static_cast<int>(model.size()));
+                const int at = in.index(static_cast<int>(model.size()));
                 _qk_list_node* node = QKListGetNodeN(list, at);
                 check(node == nullptr || QKListNodeGetElement(node) == model[at]);
                 break;
@@ -169,7 +157,7 @@ void fuzz_fixed(FuzzInput& in) {
                 break;
             }
             case 2: {
-                const int at = index(in, count);
+                const int at = in.index(count);
                 check(QKSetGetElement(set, at) == (at >= 0 && at < count ? slots[at] : nullptr));
                 break;
             }
@@ -195,10 +183,10 @@ void fuzz_fixed(FuzzInput& in) {
                 break;
             }
             default: {
-                const int at = index(in, static_cast<int>(line.size()));
+                const int at = in.index(static_cast<int>(line.size()));
                 check(QKQueueElementGet(at, queue) ==
                       (at >= 0 && at < static_cast<int>(line.size()) ? line[at] : nullptr));
-                const int deep = index(in, static_cast<int>(pile.size()));
+                const int deep = in.index(static_cast<int>(pile.size()));
                 check(QKStackElementGet(deep, stack) ==
                       (deep >= 0 && deep < static_cast<int>(pile.size()) ? pile[deep] : nullptr));
             }

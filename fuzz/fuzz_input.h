@@ -3,6 +3,7 @@
 
 // Reading a fuzz input as a stream of small decisions, and the check that stops a run.
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -36,6 +37,21 @@ class FuzzInput {
                 return static_cast<int16_t>(word()) * 4;
             default:
                 return in(0, limit);
+        }
+    }
+
+    // An index for a container of `count` elements: mostly one inside it, sometimes -1,
+    // `count` itself or an extreme value.
+    int index(int count) {
+        switch (byte() % 6) {
+            case 0:
+                return -1;
+            case 1:
+                return count;
+            case 2:
+                return byte() & 1 ? INT_MAX : INT_MIN;
+            default:
+                return count > 0 ? in(0, count - 1) : 0;
         }
     }
 
