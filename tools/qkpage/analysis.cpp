@@ -1,0 +1,279 @@
+#include "analysis.h"
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+#include "qktoolbox.h"
+
+namespace qkpage {
+namespace {
+
+template <typename T, auto Free>
+struct Deleter {
+    void operator()(T* object) const { Free(object); }
+};
+using ImagePtr = std::unique_ptr<_qk_image, Deleter<_qk_image, QKImageFree>>;
+using CCLinePtr = std::unique_ptr<_qk_cc_line, Deleter<_qk_cc_line, QKCCLineFree>>;
+using ArrayPtr = std::unique_ptr<_qk_array, Deleter<_qk_array, QKArrayDestroy>>;
+using PeakArrayPtr = std::unique_ptr<_qk_peak_array, Deleter<_qk_peak_array, QKPeakArrayFree>>;
+
+// Components taller than this many typical heights are figures, frames or rules, not
+// text; so are specks of at most kSpeckPixels.
+constexpr int kTextHeightFactor = 4;
+constexpr long kSpeckPixels = 2;
+// A rule-like component is kept as a rule line when it is at least this many typical
+// heights long: shorter ones are letters (l, I, 1) and dashes.
+constexpr int kRuleLengthFactor = 3;
+// Row-profile wiggles smaller than this share of the profile's maximum are smoothed away
+// before its peaks are taken.
+constexpr int kPeakToleranceDivisor = 8;
+
+class StepClock {
+  public:
+    explicit StepClock(PageAnalysis& analysis) : analysis_(analysis) {}
+
+    void lap(const char* step) {
+        const auto now = std::chrono::steady_clock::now();
+        analysis_.timings.emplace_back(step, ms(now - last_));
+        last_ = now;
+    }
+
+    void finish() { analysis_.timings.emplace_back("total", ms(last_ - start_)); }
+
+  private:
+    static double ms(std::chrono::steady_clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count();
+    }
+    PageAnalysis& analysis_;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point last_ = start_;
+};
+
+Box box_of(const _qk_rect& rect) {
+    return Box{rect.left, rect.top, rect.right, rect.bottom};
+}
+
+// The exact pixel count of a component: its run chain, or its row region once the
+// chain has been given up for the regions.
+long pixels_of(const _qk_cc* cc) {
+    long pixels = 0;
+    for (const _qk_cc_run* run = cc->first_run; run; run = run->next)
+        pixels += run->end - run->start;
+    if (!cc->first_run && cc->row_region)
+        for (int i = 0; i < cc->row_region->line_count; ++i)
+            pixels += cc->row_region->lines[i].run_length;
+    return pixels;
+}
+
+std::vector<Component> components_of(const _qk_cc_line* list) {
+    std::vector<Component> components;
+    for (const _qk_cc* cc = list ? list->head : nullptr; cc; cc = cc->next)
+        components.push_back(Component{box_of(cc->rect), pixels_of(cc)});
+    return components;
+}
+
+bool has_set_pixels(const Raster& bitmap) {
+    return std::any_of(bitmap.pixels.begin(), bitmap.pixels.end(),
+                       [](std::uint8_t byte) { return byte != 0; });
+}
+
+#if QKPAGE_HAVE_RULE_LINES
+// The boxes of a selection of rule-like components that are long enough to be rules.
+std::vector<Box> rule_boxes(_qk_cc_line* selected, bool horizontal, int min_length) {
+    const CCLinePtr owned(selected);
+    std::vector<Box> rules;
+    for (const _qk_cc* cc = selected ? selected->head : nullptr; cc; cc = cc->next)
+        if ((horizontal ? cc->width : cc->height) >= min_length) rules.push_back(box_of(cc->rect));
+    return rules;
+}
+#endif
+
+#if QKPAGE_HAVE_HOLES
+// The holes of the largest components by box area.
+std::vector<ComponentHoles> holes_of_largest(_qk_cc_line* list) {
+    std::vector<_qk_cc*> largest;
+    for (_qk_cc* cc = list ? list->head : nullptr; cc; cc = cc->next)
+        largest.push_back(cc);
+    const auto area = [](const _qk_cc* cc) { return long{cc->width} * cc->height; };
+    const std::size_t count = std::min<std::size_t>(largest.size(), kHoleComponents);
+    std::partial_sort(largest.begin(), largest.begin() + count, largest.end(),
+                      [&](const _qk_cc* a, const _qk_cc* b) { return area(a) > area(b); });
+    std::vector<ComponentHoles> found;
+    for (std::size_t i = 0; i < count; ++i) {
+        ComponentHoles entry{Component{box_of(largest[i]->rect), pixels_of(largest[i])}, {}};
+        const CCLinePtr holes(QKCCFindHole(largest[i]));
+        entry.holes = components_of(holes.get());
+        found.push_back(std::move(entry));
+    }
+    return found;
+}
+#endif
+
+#if QKPAGE_HAVE_CUTS
+// A shallow copy of the list without what cannot be text: rule lines, components much
+// taller than the typical one, and specks.
+CCLinePtr text_components(_qk_cc_line* list, const std::vector<Box>& rules) {
+    CCLinePtr text(QKCCLineCopy(list, 0));
+    if (!text) return text;
+    const int tallest = kTextHeightFactor * std::max<int>(list->mean_height, 1);
+    std::vector<Component> all = components_of(list);
+    std::size_t i = 0;
+    for (_qk_cc* cc = text->head; cc; ++i) {
+        _qk_cc* next = cc->next;
+        const bool rule = std::find(rules.begin(), rules.end(), box_of(cc->rect)) != rules.end();
+        if (rule || cc->height > tallest || all[i].pixels <= kSpeckPixels)
+            QKCCLineRemoveCC(text.get(), cc, 1, 0);
+        cc = next;
+    }
+    QKCCLineRemoveCC(text.get(), nullptr, 0, 1);  // refresh the summary once
+    return text;
+}
+
+// The cut runs of one profile of a list, as (start, end) pairs.
+std::vector<std::pair<int, int>> cut_runs(_qk_cc_line* list, bool rows) {
+    _qk_array* cuts = nullptr;
+    QKCCLineGetProjectionCuts(list, 0x100, rows ? &cuts : nullptr, rows ? nullptr : &cuts);
+    const ArrayPtr owned(cuts);
+    std::vector<std::pair<int, int>> runs;
+    for (int i = 0; i < QKArrayGetElementNumber(cuts); ++i)
+        if (const auto* run = static_cast<const _qk_run*>(QKArrayGetElement(cuts, i)))
+            runs.emplace_back(run->start, run->end);
+    return runs;
+}
+
+// The characters of one line: the union of the component boxes within each column cut.
+std::vector<Box> characters_of(_qk_cc_line* line) {
+    std::vector<Component> parts = components_of(line);
+    std::sort(parts.begin(), parts.end(),
+              [](const Component& a, const Component& b) { return a.box.left < b.box.left; });
+    std::vector<Box> characters;
+    std::size_t next = 0;
+    for (const auto& run : cut_runs(line, false)) {
+        Box box{run.second, 65535, run.first, 0};
+        for (; next < parts.size() && parts[next].box.left < run.second; ++next) {
+            const Box& part = parts[next].box;
+            box = Box{std::min(box.left, part.left), std::min(box.top, part.top),
+                      std::max(box.right, part.right), std::max(box.bottom, part.bottom)};
+        }
+        if (box.left < box.right) characters.push_back(box);
+    }
+    return characters;
+}
+
+// Text lines from the row cuts of the text components, each cut out of the list with
+// its components, which lie wholly inside one cut.
+std::vector<TextLine> text_lines(_qk_cc_line* list, const std::vector<Box>& rules) {
+    std::vector<TextLine> lines;
+    CCLinePtr text = text_components(list, rules);
+    if (!text || !text->head) return lines;
+    for (const auto& run : cut_runs(text.get(), true)) {
+        _qk_rect band;
+        QKRectAssign(&band, text->rect.left, run.first, text->rect.right, run.second);
+        const CCLinePtr line(QKCCLineBreak(text.get(), &band));
+        if (!line || !line->head) continue;
+        lines.push_back(TextLine{box_of(line->rect), characters_of(line.get())});
+    }
+    return lines;
+}
+#endif
+
+#if QKPAGE_HAVE_PROJECTION
+// The peaks of the page's row profile once its small wiggles are smoothed away.
+std::vector<RowPeak> row_peaks(_qk_image* image) {
+    const int height = QKImageHeightGet(image);
+    std::vector<unsigned short> profile(height, 0);
+    QKImageProjection(image, nullptr, 0x1, profile.data());
+    std::vector<int> signal(profile.begin(), profile.end());
+    const int highest = signal.empty() ? 0 : *std::max_element(signal.begin(), signal.end());
+    QKArrayRemoveSmallPeak(signal.data(), height,
+                           static_cast<unsigned short>(highest / kPeakToleranceDivisor));
+    const PeakArrayPtr peaks(QKPeakArrayFind(signal.data(), height, 0, height, QK_PEAK_PEAK));
+    std::vector<RowPeak> found;
+    for (int i = 0; i < QKPeakArrayGetPeakNumber(peaks.get()); ++i) {
+        const _qk_peak* peak = QKPeakArrayGetPeak(peaks.get(), i);
+        found.push_back(RowPeak{peak->first_index, peak->last_index + 1, peak->value});
+    }
+    return found;
+}
+#endif
+
+}  // namespace
+
+bool AnalysePage(const Raster& bitmap, PageAnalysis& analysis, std::string* error) {
+    analysis.width = bitmap.width;
+    analysis.height = bitmap.height;
+    analysis.x_resolution = bitmap.x_resolution;
+    analysis.y_resolution = bitmap.y_resolution;
+    StepClock clock(analysis);
+    _qk_rect whole;
+    QKRectAssign(&whole, 0, 0, bitmap.width, bitmap.height);
+    const ImagePtr image(QKImageGenerate(&whole, QK_CONVERT_BINARY,
+                                         const_cast<unsigned char*>(bitmap.pixels.data()),
+                                         static_cast<unsigned short>(bitmap.stride), 0,
+                                         static_cast<unsigned short>(bitmap.x_resolution),
+                                         static_cast<unsigned short>(bitmap.y_resolution)));
+    if (!image) {
+        if (error) *error = "out of memory";
+        return false;
+    }
+    clock.lap("image");
+
+    // The 8-connected components of the set pixels; no list means a blank page, unless
+    // the page has set pixels and memory ran out.
+    const CCLinePtr list(QKCCLineGet(image.get()));
+    if (!list && has_set_pixels(bitmap)) {
+        if (error) *error = "out of memory";
+        return false;
+    }
+    clock.lap("extraction");
+    QKCCLineSort(list.get(), QK_CC_ORDER_TOP_LEFT);
+    analysis.components = components_of(list.get());
+    for (const Component& component : analysis.components)
+        analysis.pixels += component.pixels;
+    if (list) {
+        analysis.components_box = box_of(list->rect);
+        analysis.max_height = list->max_height;
+        analysis.mean_height = list->mean_height;
+        analysis.max_width = list->max_width;
+        analysis.mean_width = list->mean_width;
+    }
+    clock.lap("order");
+
+#if QKPAGE_HAVE_STROKE_WIDTH
+    // Runs of both directions: the thickness of vertical and of horizontal strokes.
+    analysis.stroke_width = list ? QKCCLineStrokeWidth(list.get(), 3) : 0;
+    clock.lap("stroke_width");
+#endif
+
+    std::vector<Box> rules;
+#if QKPAGE_HAVE_RULE_LINES
+    const int min_rule = std::max(9, kRuleLengthFactor * (list ? list->mean_height : 0));
+    analysis.horizontal_rules =
+        rule_boxes(QKCCLineSelectHorizontalLine(list.get()), true, min_rule);
+    analysis.vertical_rules = rule_boxes(QKCCLineSelectVerticalLine(list.get()), false, min_rule);
+    rules = *analysis.horizontal_rules;
+    rules.insert(rules.end(), analysis.vertical_rules->begin(), analysis.vertical_rules->end());
+    clock.lap("rule_lines");
+#endif
+
+#if QKPAGE_HAVE_HOLES
+    analysis.holes = holes_of_largest(list.get());
+    clock.lap("holes");
+#endif
+
+#if QKPAGE_HAVE_CUTS
+    analysis.lines = list ? text_lines(list.get(), rules) : std::vector<TextLine>();
+    clock.lap("lines");
+#endif
+
+#if QKPAGE_HAVE_PROJECTION
+    analysis.row_peaks = row_peaks(image.get());
+    clock.lap("row_peaks");
+#endif
+    clock.finish();
+    (void)rules;
+    return true;
+}
+
+}  // namespace qkpage
