@@ -91,8 +91,8 @@ bool decode(png_structp png, png_infop info, const DecodeLimits& limits, PngStat
     page.bits_per_sample = depth;
     page.samples_per_pixel = png_get_channels(png, info);
     const bool transparent = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
-    if (colour_type == PNG_COLOR_TYPE_GRAY && depth == 1 && !transparent) {
-        page.kind = PixelKind::kBitmap;
+    const bool bitmap = colour_type == PNG_COLOR_TYPE_GRAY && depth == 1 && !transparent;
+    if (bitmap) {
         png_set_invert_mono(png);
     } else {
         if (colour_type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
@@ -110,7 +110,8 @@ bool decode(png_structp png, png_infop info, const DecodeLimits& limits, PngStat
         state.rows[y] = &page.pixels[y * page.stride];
     png_read_image(png, state.rows.data());
     png_read_end(png, nullptr);
-    if (page.kind != PixelKind::kBitmap) {
+    page.kind = PixelKind::kBitmap;
+    if (!bitmap) {
         page.kind = channels >= 3 ? PixelKind::kColour : PixelKind::kGrey;
         if (channels == 2 || channels == 4) compose_over_white(page, channels - 1);
     }

@@ -226,6 +226,19 @@ class Page {
     TiffMemory& memory_;
 };
 
+// Whether the header points at a first directory past the end of the file, as in a file
+// cut short (libtiff writes the directories after the pixels).
+bool first_directory_missing(const std::uint8_t* data, std::size_t size) {
+    const bool little = data[0] == 'I';
+    const bool big_tiff = data[2] == '+' || data[3] == '+';
+    const std::size_t at = big_tiff ? 8 : 4, length = big_tiff ? 8 : 4;
+    if (size < at + length) return true;
+    std::uint64_t offset = 0;
+    for (std::size_t i = 0; i < length; ++i)
+        offset |= std::uint64_t{data[at + (little ? i : length - 1 - i)]} << (8 * i);
+    return offset >= size;
+}
+
 }  // namespace
 
 bool DecodeTiffPages(const std::uint8_t* data, std::size_t size, const DecodeLimits& limits,
@@ -251,6 +264,8 @@ bool DecodeTiffPages(const std::uint8_t* data, std::size_t size, const DecodeLim
         if (error) *error = index < 0 ? what : "page " + std::to_string(index + 1) + ": " + what;
         return false;
     };
+    if (!tif && first_directory_missing(data, size))
+        return fail(-1, "truncated (no page directory inside the file)");
     if (!tif) return fail(-1, memory.message.empty() ? "bad TIFF header" : memory.message);
     for (int index = 0; index < limits.max_pages; ++index) {
         Raster page;

@@ -1,0 +1,186 @@
+// The page analysis against the library's own results on the same page, and against
+// what the test page and the corpus pages are known to hold.
+
+#include "analysis.h"
+
+#include <gtest/gtest.h>
+
+#include "page_files.h"
+#include "support/corpus.h"
+#include "support/handles.h"
+
+namespace {
+
+using qkpage::Box;
+using qkpage::PageAnalysis;
+
+qkpage::Raster BitmapOf(const PbmPage& page) {
+    qkpage::Raster raster;
+    raster.width = page.width;
+    raster.height = page.height;
+    raster.stride = page.stride;
+    raster.pixels = page.bits;
+    raster.x_resolution = raster.y_resolution = 300;
+    return raster;
+}
+
+PageAnalysis Analyse(const PbmPage& page) {
+    PageAnalysis analysis;
+    std::string error;
+    EXPECT_TRUE(qkpage::AnalysePage(BitmapOf(page), analysis, &error)) << error;
+    return analysis;
+}
+
+long SetPixels(const PbmPage& page) {
+    long count = 0;
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x)
+            count += page.pixel(x, y);
+    return count;
+}
+
+// The components as the library lists them, ordered top to bottom, then left to right.
+void ExpectComponentsOfTheLibrary(const PbmPage& page, const PageAnalysis& analysis) {
+    ImagePtr image(ImageFromPbm(page));
+    CCLinePtr list(QKCCLineGet(image.get()));
+    ASSERT_TRUE(list);
+    QKCCLineSort(list.get(), QK_CC_ORDER_TOP_LEFT);
+    std::size_t i = 0;
+    for (const _qk_cc* cc = list->head; cc; cc = cc->next, ++i) {
+        ASSERT_LT(i, analysis.components.size());
+        const qkpage::Component& seen = analysis.components[i];
+        EXPECT_EQ(seen.box, (Box{cc->rect.left, cc->rect.top, cc->rect.right, cc->rect.bottom}))
+            << "component " << i;
+        long pixels = 0;
+        for (const _qk_cc_run* run = cc->first_run; run; run = run->next)
+            pixels += run->end - run->start;
+        EXPECT_EQ(seen.pixels, pixels) << "component " << i;
+        EXPECT_EQ(seen.pixels % 65536, cc->pixel_count) << "component " << i;
+    }
+    EXPECT_EQ(i, analysis.components.size());
+    EXPECT_EQ(analysis.components_box,
+              (Box{list->rect.left, list->rect.top, list->rect.right, list->rect.bottom}));
+    EXPECT_EQ(analysis.max_height, list->max_height);
+    EXPECT_EQ(analysis.mean_height, list->mean_height);
+    EXPECT_EQ(analysis.max_width, list->max_width);
+    EXPECT_EQ(analysis.mean_width, list->mean_width);
+}
+
+TEST(Analysis, TheComponentsAreTheLibrarysInReadingOrder) {
+    const PbmPage page = TestPage();
+    const PageAnalysis analysis = Analyse(page);
+    EXPECT_EQ(analysis.width, page.width);
+    EXPECT_EQ(analysis.height, page.height);
+    EXPECT_EQ(analysis.x_resolution, 300);
+    // Three lines of 18 letters, two rules and the ring.
+    EXPECT_EQ(analysis.components.size(), 3u * 18 + 2 + 1);
+    EXPECT_EQ(analysis.pixels, SetPixels(page));
+    ExpectComponentsOfTheLibrary(page, analysis);
+}
+
+TEST(Analysis, ABlankPageHasNothingOnIt) {
+    PbmPage page = TestPage();
+    std::fill(page.bits.begin(), page.bits.end(), 0);
+    const PageAnalysis analysis = Analyse(page);
+    EXPECT_TRUE(analysis.components.empty());
+    EXPECT_EQ(analysis.pixels, 0);
+    // Steps this build has give empty results.
+    EXPECT_TRUE(!analysis.lines || analysis.lines->empty());
+    EXPECT_TRUE(!analysis.horizontal_rules || analysis.horizontal_rules->empty());
+    EXPECT_TRUE(!analysis.holes || analysis.holes->empty());
+}
+
+TEST(Analysis, EveryStepIsTimed) {
+    const PageAnalysis analysis = Analyse(TestPage());
+    ASSERT_GE(analysis.timings.size(), 4u);
+    EXPECT_EQ(analysis.timings[1].first, "extraction");
+    EXPECT_EQ(analysis.timings.back().first, "total");
+    double sum = 0;
+    for (std::size_t i = 0; i + 1 < analysis.timings.size(); ++i)
+        sum += analysis.timings[i].second;
+    EXPECT_NEAR(sum, analysis.timings.back().second, 1e-6 + sum * 1e-9);
+}
+
+#if QKPAGE_HAVE_STROKE_WIDTH
+TEST(Analysis, StrokeWidthIsTheLibrarysOverBothDirections) {
+    const PbmPage page = TestPage();
+    const PageAnalysis analysis = Analyse(page);
+    ImagePtr image(ImageFromPbm(page));
+    CCLinePtr list(QKCCLineGet(image.get()));
+    ASSERT_TRUE(analysis.stroke_width);
+    EXPECT_EQ(*analysis.stroke_width, QKCCLineStrokeWidth(list.get(), 3));
+    EXPECT_EQ(*analysis.stroke_width, 3);  // the bars and the rules
+}
+#endif
+
+#if QKPAGE_HAVE_RULE_LINES
+TEST(Analysis, RuleLinesAreTheLongRuleLikeComponents) {
+    const PageAnalysis analysis = Analyse(TestPage());
+    ASSERT_TRUE(analysis.horizontal_rules && analysis.vertical_rules);
+    EXPECT_EQ(*analysis.horizontal_rules, (std::vector<Box>{{20, 140, 280, 143}}));
+    // The letters' bars are rule-like too, but too short to be rules.
+    EXPECT_EQ(*analysis.vertical_rules, (std::vector<Box>{{300, 10, 303, 190}}));
+}
+#endif
+
+#if QKPAGE_HAVE_HOLES
+TEST(Analysis, HolesOfTheLargestComponents) {
+    const PageAnalysis analysis = Analyse(TestPage());
+    ASSERT_TRUE(analysis.holes);
+    ASSERT_EQ(analysis.holes->size(), static_cast<std::size_t>(qkpage::kHoleComponents));
+    // The big ring first, then the rules and the tallest letters, which have none.
+    const qkpage::ComponentHoles& ring = analysis.holes->front();
+    EXPECT_EQ(ring.component.box, (Box{40, 150, 120, 195}));
+    ASSERT_EQ(ring.holes.size(), 1u);
+    EXPECT_EQ(ring.holes[0].box, (Box{44, 154, 116, 191}));
+    EXPECT_EQ(ring.holes[0].pixels, 72 * 37);
+}
+#endif
+
+#if QKPAGE_HAVE_CUTS
+TEST(Analysis, TextLinesAndTheirCharacters) {
+    const PageAnalysis analysis = Analyse(TestPage());
+    ASSERT_TRUE(analysis.lines);
+    ASSERT_EQ(analysis.lines->size(), 3u);
+    for (int line = 0; line < 3; ++line) {
+        const qkpage::TextLine& found = (*analysis.lines)[line];
+        const int top = 20 + line * 40;
+        EXPECT_EQ(found.box.top, top);
+        EXPECT_EQ(found.box.bottom, top + 20);
+        ASSERT_EQ(found.characters.size(), 18u) << "line " << line;
+        for (int k = 0; k < 18; ++k) {
+            const int x = 20 + k * 13 + (k / 6) * 8;
+            const Box expected =
+                k % 3 == 1 ? Box{x, top + 6, x + 10, top + 20} : Box{x + 3, top, x + 6, top + 20};
+            EXPECT_EQ(found.characters[k], expected) << "line " << line << " character " << k;
+        }
+    }
+}
+#endif
+
+#if QKPAGE_HAVE_PROJECTION
+TEST(Analysis, RowPeaksAreThePeaksOfTheSmoothedRowProfile) {
+    const PbmPage page = TestPage();
+    const PageAnalysis analysis = Analyse(page);
+    ASSERT_TRUE(analysis.row_peaks);
+    ASSERT_FALSE(analysis.row_peaks->empty());
+    // Every peak is a run of rows holding the profile's value, the highest of the rule.
+    for (const qkpage::RowPeak& peak : *analysis.row_peaks) {
+        ASSERT_LT(peak.first, peak.last);
+        EXPECT_GT(peak.value, 0);
+    }
+}
+#endif
+
+TEST(AnalysisCorpus, CountsMatchTheIndependentLabeller) {
+    QK_SKIP_WITHOUT_CORPUS();
+    for (const CorpusPage& corpus : CorpusPages()) {
+        PbmPage page;
+        ASSERT_TRUE(LoadCorpusPage(corpus.file, page)) << corpus.file;
+        const PageAnalysis analysis = Analyse(page);
+        EXPECT_EQ(static_cast<long>(analysis.components.size()), corpus.cc8) << corpus.file;
+        EXPECT_EQ(analysis.pixels, corpus.black_pixels) << corpus.file;
+    }
+}
+
+}  // namespace

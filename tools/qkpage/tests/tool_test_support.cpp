@@ -1,0 +1,48 @@
+#include "tool_test_support.h"
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "binarise.h"
+#include "read_image.h"
+#include "support/temp_dir.h"
+
+bool DecodeBitmaps(const std::string& bytes, std::vector<qkpage::Raster>& pages,
+                   std::string* error) {
+    pages.clear();
+    return qkpage::DecodePages(
+        reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), qkpage::DecodeLimits(),
+        [&](qkpage::Raster&& page, int) {
+            qkpage::Binarise(page, -1);
+            pages.push_back(std::move(page));
+            return true;
+        },
+        error);
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+ToolRun RunTool(const std::vector<std::string>& arguments) {
+    TempDir scratch;
+    std::string command = "'" QKPAGE_BINARY "'";
+    for (const std::string& argument : arguments) {
+        std::string quoted;
+        for (char c : argument)
+            quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        command += " '" + quoted + "'";
+    }
+    command += " >'" + scratch / "out" + "' 2>'" + scratch / "err" + "' </dev/null";
+    ToolRun run;
+    const int status = std::system(command.c_str());
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = ReadText(scratch / "out");
+    run.err = ReadText(scratch / "err");
+    return run;
+}
