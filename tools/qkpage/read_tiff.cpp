@@ -148,7 +148,8 @@ class Page {
     }
 
     bool library_failure(std::string& error, const char* fallback) {
-        return fail(error, memory_.message.empty() ? fallback : memory_.message);
+        return fail(error,
+                    memory_.message.empty() ? fallback : "bad TIFF data: " + memory_.message);
     }
 
     // Whether every strip or tile lies inside the file.
@@ -266,7 +267,8 @@ bool DecodeTiffPages(const std::uint8_t* data, std::size_t size, const DecodeLim
     };
     if (!tif && first_directory_missing(data, size))
         return fail(-1, "truncated (no page directory inside the file)");
-    if (!tif) return fail(-1, memory.message.empty() ? "bad TIFF header" : memory.message);
+    if (!tif)
+        return fail(-1, "bad TIFF file" + (memory.message.empty() ? "" : ": " + memory.message));
     for (int index = 0; index < limits.max_pages; ++index) {
         Raster page;
         std::string why;
@@ -274,7 +276,9 @@ bool DecodeTiffPages(const std::uint8_t* data, std::size_t size, const DecodeLim
         if (!sink(std::move(page), index)) return true;
         memory.message.clear();
         if (!TIFFReadDirectory(tif.get()))
-            return memory.message.empty() ? true : fail(index + 1, memory.message);
+            return memory.message.empty()
+                       ? true
+                       : fail(index + 1, "bad TIFF directory: " + memory.message);
     }
     return true;
 }

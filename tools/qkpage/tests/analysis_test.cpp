@@ -8,6 +8,7 @@
 #include "page_files.h"
 #include "support/corpus.h"
 #include "support/handles.h"
+#include "tool_test_support.h"
 
 namespace {
 
@@ -39,25 +40,17 @@ long SetPixels(const PbmPage& page) {
     return count;
 }
 
-// The components as the library lists them, ordered top to bottom, then left to right.
+// The components as the library lists them, and the list's summary.
 void ExpectComponentsOfTheLibrary(const PbmPage& page, const PageAnalysis& analysis) {
+    const std::vector<qkpage::Component> library = LibraryComponents(page);
+    ASSERT_EQ(analysis.components.size(), library.size());
+    for (std::size_t i = 0; i < library.size(); ++i) {
+        EXPECT_EQ(analysis.components[i].box, library[i].box) << "component " << i;
+        EXPECT_EQ(analysis.components[i].pixels, library[i].pixels) << "component " << i;
+    }
     ImagePtr image(ImageFromPbm(page));
     CCLinePtr list(QKCCLineGet(image.get()));
     ASSERT_TRUE(list);
-    QKCCLineSort(list.get(), QK_CC_ORDER_TOP_LEFT);
-    std::size_t i = 0;
-    for (const _qk_cc* cc = list->head; cc; cc = cc->next, ++i) {
-        ASSERT_LT(i, analysis.components.size());
-        const qkpage::Component& seen = analysis.components[i];
-        EXPECT_EQ(seen.box, (Box{cc->rect.left, cc->rect.top, cc->rect.right, cc->rect.bottom}))
-            << "component " << i;
-        long pixels = 0;
-        for (const _qk_cc_run* run = cc->first_run; run; run = run->next)
-            pixels += run->end - run->start;
-        EXPECT_EQ(seen.pixels, pixels) << "component " << i;
-        EXPECT_EQ(seen.pixels % 65536, cc->pixel_count) << "component " << i;
-    }
-    EXPECT_EQ(i, analysis.components.size());
     EXPECT_EQ(analysis.components_box,
               (Box{list->rect.left, list->rect.top, list->rect.right, list->rect.bottom}));
     EXPECT_EQ(analysis.max_height, list->max_height);

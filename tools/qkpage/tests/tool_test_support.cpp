@@ -9,6 +9,8 @@
 
 #include "binarise.h"
 #include "read_image.h"
+#include "support/corpus.h"
+#include "support/handles.h"
 #include "support/temp_dir.h"
 
 bool DecodeBitmaps(const std::string& bytes, std::vector<qkpage::Raster>& pages,
@@ -45,4 +47,19 @@ ToolRun RunTool(const std::vector<std::string>& arguments) {
     run.out = ReadText(scratch / "out");
     run.err = ReadText(scratch / "err");
     return run;
+}
+
+std::vector<qkpage::Component> LibraryComponents(const PbmPage& page) {
+    ImagePtr image(ImageFromPbm(page));
+    CCLinePtr list(QKCCLineGet(image.get()));
+    QKCCLineSort(list.get(), QK_CC_ORDER_TOP_LEFT);
+    std::vector<qkpage::Component> components;
+    for (const _qk_cc* cc = list ? list->head : nullptr; cc; cc = cc->next) {
+        long pixels = 0;
+        for (const _qk_cc_run* run = cc->first_run; run; run = run->next)
+            pixels += run->end - run->start;
+        components.push_back(qkpage::Component{
+            qkpage::Box{cc->rect.left, cc->rect.top, cc->rect.right, cc->rect.bottom}, pixels});
+    }
+    return components;
 }

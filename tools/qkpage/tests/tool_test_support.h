@@ -6,12 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "analysis.h"
+#include "pbm.h"
 #include "raster.h"
 
 // Every page of the bytes, each binarised as the tool does with Otsu's threshold. False
 // with `error` set when the bytes cannot be decoded.
 bool DecodeBitmaps(const std::string& bytes, std::vector<qkpage::Raster>& pages,
                    std::string* error = nullptr);
+
+// The page's components as the library extracts and orders them (top to bottom, then
+// left to right), with exact pixel counts from their run chains.
+std::vector<qkpage::Component> LibraryComponents(const PbmPage& page);
 
 struct ToolRun {
     int status = -1;
