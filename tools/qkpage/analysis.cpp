@@ -18,17 +18,6 @@ using CCLinePtr = std::unique_ptr<_qk_cc_line, Deleter<_qk_cc_line, QKCCLineFree
 using ArrayPtr = std::unique_ptr<_qk_array, Deleter<_qk_array, QKArrayDestroy>>;
 using PeakArrayPtr = std::unique_ptr<_qk_peak_array, Deleter<_qk_peak_array, QKPeakArrayFree>>;
 
-// Components taller than this many typical heights are figures, frames or rules, not
-// text; so are specks of at most kSpeckPixels.
-constexpr int kTextHeightFactor = 4;
-constexpr long kSpeckPixels = 2;
-// A rule-like component is kept as a rule line when it is at least this many typical
-// heights long: shorter ones are letters (l, I, 1) and dashes.
-constexpr int kRuleLengthFactor = 3;
-// Row-profile wiggles smaller than this share of the profile's maximum are smoothed away
-// before its peaks are taken.
-constexpr int kPeakToleranceDivisor = 8;
-
 class StepClock {
   public:
     explicit StepClock(PageAnalysis& analysis) : analysis_(analysis) {}
@@ -79,6 +68,10 @@ bool has_set_pixels(const Raster& bitmap) {
 }
 
 #if QKPAGE_HAVE_RULE_LINES
+// A rule-like component is kept as a rule line when it is at least this many typical
+// heights long: shorter ones are letters (l, I, 1) and dashes.
+constexpr int kRuleLengthFactor = 3;
+
 // The boxes of a selection of rule-like components that are long enough to be rules.
 std::vector<Box> rule_boxes(_qk_cc_line* selected, bool horizontal, int min_length) {
     const CCLinePtr owned(selected);
@@ -111,6 +104,11 @@ std::vector<ComponentHoles> holes_of_largest(_qk_cc_line* list) {
 #endif
 
 #if QKPAGE_HAVE_CUTS
+// Components taller than this many typical heights are figures, frames or rules, not
+// text; so are specks of at most kSpeckPixels.
+constexpr int kTextHeightFactor = 4;
+constexpr long kSpeckPixels = 2;
+
 // A shallow copy of the list without what cannot be text: rule lines, components much
 // taller than the typical one, and specks.
 CCLinePtr text_components(_qk_cc_line* list, const std::vector<Box>& rules) {
@@ -179,6 +177,10 @@ std::vector<TextLine> text_lines(_qk_cc_line* list, const std::vector<Box>& rule
 #endif
 
 #if QKPAGE_HAVE_PROJECTION
+// Row-profile wiggles smaller than this share of the profile's maximum are smoothed away
+// before its peaks are taken.
+constexpr int kPeakToleranceDivisor = 8;
+
 // The peaks of the page's row profile once its small wiggles are smoothed away.
 std::vector<RowPeak> row_peaks(_qk_image* image) {
     const int height = QKImageHeightGet(image);

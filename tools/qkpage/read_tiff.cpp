@@ -68,7 +68,16 @@ int on_error(TIFF*, void* user_data, const char* module, const char* format, va_
     if (memory->message.empty()) {
         char text[512];
         std::vsnprintf(text, sizeof text, format, args);
-        memory->message = module && *module ? std::string(module) + ": " + text : text;
+        std::string line = module && *module ? std::string(module) + ": " + text : text;
+        // Some of libtiff's messages run over several lines: errors here take one.
+        std::string joined;
+        for (char c : line)
+            if (!(c == '\n' || c == '\r' || c == '\t' || c == ' ') ||
+                (!joined.empty() && joined.back() != ' '))
+                joined += (c == '\n' || c == '\r' || c == '\t') ? ' ' : c;
+        while (!joined.empty() && joined.back() == ' ')
+            joined.pop_back();
+        memory->message = joined;
     }
     return 1;
 }
@@ -230,6 +239,7 @@ class Page {
 // Whether the header points at a first directory past the end of the file, as in a file
 // cut short (libtiff writes the directories after the pixels).
 bool first_directory_missing(const std::uint8_t* data, std::size_t size) {
+    if (size < 8) return true;
     const bool little = data[0] == 'I';
     const bool big_tiff = data[2] == '+' || data[3] == '+';
     const std::size_t at = big_tiff ? 8 : 4, length = big_tiff ? 8 : 4;
