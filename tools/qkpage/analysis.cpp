@@ -179,9 +179,9 @@ std::vector<TextLine> text_lines(_qk_cc_line* list, const std::vector<Box>& rule
 #if QKPAGE_HAVE_PROJECTION
 // Row-profile wiggles smaller than this share of the profile's maximum are smoothed away
 // before its peaks are taken.
-constexpr int kPeakToleranceDivisor = 8;
+constexpr int kPeakToleranceDivisor = 4;
 
-// The peaks of the page's row profile once its small wiggles are smoothed away.
+// The strict peaks of the page's row profile once its small wiggles are smoothed away.
 std::vector<RowPeak> row_peaks(_qk_image* image) {
     const int height = QKImageHeightGet(image);
     std::vector<unsigned short> profile(height, 0);
@@ -190,7 +190,8 @@ std::vector<RowPeak> row_peaks(_qk_image* image) {
     const int highest = signal.empty() ? 0 : *std::max_element(signal.begin(), signal.end());
     QKArrayRemoveSmallPeak(signal.data(), height,
                            static_cast<unsigned short>(highest / kPeakToleranceDivisor));
-    const PeakArrayPtr peaks(QKPeakArrayFind(signal.data(), height, 0, height, QK_PEAK_PEAK));
+    const PeakArrayPtr peaks(
+        QKPeakArrayFind(signal.data(), height, 0, height, QK_PEAK_PEAK | QK_PEAK_STRICT));
     std::vector<RowPeak> found;
     for (int i = 0; i < QKPeakArrayGetPeakNumber(peaks.get()); ++i) {
         const _qk_peak* peak = QKPeakArrayGetPeak(peaks.get(), i);

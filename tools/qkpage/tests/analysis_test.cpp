@@ -134,12 +134,12 @@ TEST(Analysis, HolesOfTheLargestComponents) {
 TEST(Analysis, TextLinesAndTheirCharacters) {
     const PageAnalysis analysis = Analyse(TestPage());
     ASSERT_TRUE(analysis.lines);
-    ASSERT_EQ(analysis.lines->size(), 3u);
+    // The three lines of letters and, below the rule, the ring: not too tall for text.
+    ASSERT_EQ(analysis.lines->size(), 4u);
     for (int line = 0; line < 3; ++line) {
         const qkpage::TextLine& found = (*analysis.lines)[line];
         const int top = 20 + line * 40;
-        EXPECT_EQ(found.box.top, top);
-        EXPECT_EQ(found.box.bottom, top + 20);
+        EXPECT_EQ(found.box, (Box{23, top, 263, top + 20})) << "line " << line;
         ASSERT_EQ(found.characters.size(), 18u) << "line " << line;
         for (int k = 0; k < 18; ++k) {
             const int x = 20 + k * 13 + (k / 6) * 8;
@@ -148,20 +148,38 @@ TEST(Analysis, TextLinesAndTheirCharacters) {
             EXPECT_EQ(found.characters[k], expected) << "line " << line << " character " << k;
         }
     }
+    const qkpage::TextLine& ring = (*analysis.lines)[3];
+    EXPECT_EQ(ring.box, (Box{40, 150, 120, 195}));
+    EXPECT_EQ(ring.characters, (std::vector<Box>{{40, 150, 120, 195}}));
 }
 #endif
 
 #if QKPAGE_HAVE_PROJECTION
-TEST(Analysis, RowPeaksAreThePeaksOfTheSmoothedRowProfile) {
+TEST(Analysis, RowPeaksAreTheStrictPeaksOfTheSmoothedRowProfile) {
     const PbmPage page = TestPage();
     const PageAnalysis analysis = Analyse(page);
     ASSERT_TRUE(analysis.row_peaks);
-    ASSERT_FALSE(analysis.row_peaks->empty());
-    // Every peak is a run of rows holding the profile's value, the highest of the rule.
+    std::vector<int> profile(page.height, 0);
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x)
+            profile[y] += page.pixel(x, y);
+    // Peaks in order, apart, no higher than the page's highest row; the rule's rows, that
+    // highest, stay a peak of their own.
+    const int highest = *std::max_element(profile.begin(), profile.end());
+    int previous_end = 0;
     for (const qkpage::RowPeak& peak : *analysis.row_peaks) {
         ASSERT_LT(peak.first, peak.last);
-        EXPECT_GT(peak.value, 0);
+        EXPECT_GE(peak.first, previous_end);
+        EXPECT_LE(peak.value, highest);
+        previous_end = peak.last;
     }
+    const qkpage::RowPeak rule{140, 143, 260 + 3};
+    EXPECT_NE(std::find_if(analysis.row_peaks->begin(), analysis.row_peaks->end(),
+                           [&](const qkpage::RowPeak& peak) {
+                               return peak.first == rule.first && peak.last == rule.last &&
+                                      peak.value == rule.value;
+                           }),
+              analysis.row_peaks->end());
 }
 #endif
 
