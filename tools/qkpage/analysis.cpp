@@ -108,6 +108,8 @@ std::vector<ComponentHoles> holes_of_largest(_qk_cc_line* list) {
 // text; so are specks of at most kSpeckPixels.
 constexpr int kTextHeightFactor = 4;
 constexpr long kSpeckPixels = 2;
+// Blocks of text (columns) are apart by a gap of at least this many typical heights.
+constexpr int kColumnGapFactor = 2;
 
 // A shallow copy of the list without what cannot be text: rule lines, components much
 // taller than the typical one, and specks.
@@ -159,18 +161,39 @@ std::vector<Box> characters_of(_qk_cc_line* line) {
     return characters;
 }
 
-// Text lines from the row cuts of the text components, each cut out of the list with
-// its components, which lie wholly inside one cut.
+// The lines of one block: its row cuts, each cut out of the block with its components,
+// which lie wholly inside one cut.
+void block_lines(_qk_cc_line* block, std::vector<TextLine>& lines) {
+    for (const auto& run : cut_runs(block, true)) {
+        _qk_rect band;
+        QKRectAssign(&band, block->rect.left, run.first, block->rect.right, run.second);
+        const CCLinePtr line(QKCCLineBreak(block, &band));
+        if (line && line->head)
+            lines.push_back(TextLine{box_of(line->rect), characters_of(line.get())});
+    }
+}
+
+// Text lines in reading order: the text components are first cut into blocks at the
+// column cuts that leave a wide enough gap (the columns of a page), then each block into
+// lines at its row cuts.
 std::vector<TextLine> text_lines(_qk_cc_line* list, const std::vector<Box>& rules) {
     std::vector<TextLine> lines;
     CCLinePtr text = text_components(list, rules);
     if (!text || !text->head) return lines;
-    for (const auto& run : cut_runs(text.get(), true)) {
+    std::vector<unsigned short> columns;
+    for (const auto& run : cut_runs(text.get(), false)) {
+        columns.push_back(static_cast<unsigned short>(run.first));
+        columns.push_back(static_cast<unsigned short>(run.second));
+    }
+    const int gap = kColumnGapFactor * std::max<int>(text->mean_height, 1);
+    const int blocks =
+        QKRunsMerge(columns.data(), static_cast<unsigned short>(columns.size() / 2),
+                    static_cast<unsigned short>(std::min(gap, 65535)), columns.data());
+    for (int i = 0; i < blocks; ++i) {
         _qk_rect band;
-        QKRectAssign(&band, text->rect.left, run.first, text->rect.right, run.second);
-        const CCLinePtr line(QKCCLineBreak(text.get(), &band));
-        if (!line || !line->head) continue;
-        lines.push_back(TextLine{box_of(line->rect), characters_of(line.get())});
+        QKRectAssign(&band, columns[2 * i], text->rect.top, columns[2 * i + 1], text->rect.bottom);
+        const CCLinePtr block(QKCCLineBreak(text.get(), &band));
+        if (block && block->head) block_lines(block.get(), lines);
     }
     return lines;
 }
