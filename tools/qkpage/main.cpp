@@ -35,6 +35,8 @@ const char kUsage[] =
     "  --overlay PATH   write a PNG picture of the page with the component boxes in blue,\n"
     "                   text lines in green, rule lines in red and holes in orange (one file\n"
     "                   only; page n of several goes to PATH with -n before its extension)\n"
+    "  --overlay-scale N  make the pictures N times smaller (1 to 16), keeping the thin\n"
+    "                   boxes solid\n"
     "  --components     add every component's box and pixel count (components.boxes)\n"
     "  --threshold N    binarise grey and colour pages at N (0 to 255): values at or below\n"
     "                   N are black\n"
@@ -99,6 +101,10 @@ int parse(int argc, char** argv, Arguments& args) {
             const char* text = value();
             if (!text || !parse_int(text, 0, 255, args.file.threshold))
                 return usage_error("--threshold needs a number from 0 to 255");
+        } else if (option == "--overlay-scale") {
+            const char* text = value();
+            if (!text || !parse_int(text, 1, 16, args.file.overlay_scale))
+                return usage_error("--overlay-scale needs a number from 1 to 16");
         } else if (option == "--jobs") {
             const char* text = value();
             if (!text || !parse_int(text, 1, 4096, args.jobs))

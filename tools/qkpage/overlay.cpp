@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace qkpage {
@@ -57,6 +58,21 @@ class Canvas {
                 if (at(x, y) == kWhite) at(x, y) = colour;
     }
 
+    // The picture `scale` times smaller: the most important colour of each cell.
+    void reduce(int scale) {
+        if (scale <= 1) return;
+        const int width = (width_ + scale - 1) / scale, height = (height_ + scale - 1) / scale;
+        std::vector<std::uint8_t> reduced(std::size_t(width) * height, kWhite);
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x) {
+                std::uint8_t& cell = reduced[std::size_t(y / scale) * width + x / scale];
+                cell = std::max(cell, at(x, y));
+            }
+        width_ = width;
+        height_ = height;
+        pixels_ = std::move(reduced);
+    }
+
     int width() const { return width_; }
     int height() const { return height_; }
     std::uint8_t* row(int y) { return &pixels_[std::size_t(y) * width_]; }
@@ -95,9 +111,9 @@ void on_error(png_structp png, png_const_charp) {
 }
 void on_warning(png_structp, png_const_charp) {}
 
-// The libpng calls that may jump back; nothing here needs destroying on the way.
-bool encode(png_structp png, png_infop info, FILE* file, Canvas& canvas) {
-    if (setjmp(png_jmpbuf(png))) return false;
+// The libpng calls that may jump back to encode(); nothing here needs destroying on the
+// way, and being out of line no local of encode() lives across the jump.
+[[gnu::noinline]] void encode_page(png_structp png, png_infop info, FILE* file, Canvas& canvas) {
     png_init_io(png, file);
     png_set_IHDR(png, info, canvas.width(), canvas.height(), 8, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -109,15 +125,21 @@ bool encode(png_structp png, png_infop info, FILE* file, Canvas& canvas) {
     for (int y = 0; y < canvas.height(); ++y)
         png_write_row(png, canvas.row(y));
     png_write_end(png, nullptr);
+}
+
+bool encode(png_structp png, png_infop info, FILE* file, Canvas& canvas) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    encode_page(png, info, file, canvas);
     return true;
 }
 
 }  // namespace
 
 bool WriteOverlay(const std::string& path, const Raster& bitmap, const PageAnalysis& analysis,
-                  std::string* error) {
+                  int scale, std::string* error) {
     Canvas canvas(bitmap);
     paint(canvas, analysis);
+    canvas.reduce(scale);
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
         if (error) *error = "cannot write " + path + ": " + std::strerror(errno);

@@ -12,9 +12,11 @@ namespace qkpage {
 
 // Writes `path` as a PNG: the page in black on white, each component's box in blue,
 // each text line's box in green, rule lines in red (their pixels and a frame) and the
-// holes found in orange.
+// holes found in orange. With `scale` above 1 the picture is that many times smaller,
+// each of its pixels showing the most telling colour of its cell (rules, then lines, then
+// holes, then boxes, then black), so that thin boxes stay solid.
 bool WriteOverlay(const std::string& path, const Raster& bitmap, const PageAnalysis& analysis,
-                  std::string* error);
+                  int scale, std::string* error);
 
 }  // namespace qkpage
 

@@ -49,7 +49,8 @@ FileResult ProcessFile(const std::string& path, const std::string& name,
         }
         for (std::size_t i = 0; i < kept.size(); ++i) {
             const std::string picture = OverlayPath(options.overlay, i, kept.size());
-            if (!WriteOverlay(picture, kept[i], pages[i].analysis, &failure)) {
+            if (!WriteOverlay(picture, kept[i], pages[i].analysis, options.overlay_scale,
+                              &failure)) {
                 result.error = failure;
                 return result;
             }

@@ -12,8 +12,9 @@
 namespace qkpage {
 
 struct FileOptions {
-    int threshold = -1;   // fixed grey threshold 0..255, or -1 for Otsu's
-    std::string overlay;  // picture path (empty: none); page n of several goes to NAME-n.EXT
+    int threshold = -1;     // fixed grey threshold 0..255, or -1 for Otsu's
+    std::string overlay;    // picture path (empty: none); page n of several goes to NAME-n.EXT
+    int overlay_scale = 1;  // the picture this many times smaller
     ReportOptions report;
     DecodeLimits limits;
 };

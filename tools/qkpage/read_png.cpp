@@ -62,10 +62,11 @@ void compose_over_white(Raster& page, int colour_channels) {
     page.stride = static_cast<std::size_t>(page.width) * colour_channels;
 }
 
-// Everything between the libpng calls that may jump back here. Only `state` (owned by
-// the caller) is written, so the jump leaves nothing half-destroyed.
-bool decode(png_structp png, png_infop info, const DecodeLimits& limits, PngState& state) {
-    if (setjmp(png_jmpbuf(png))) return false;
+// The decoding proper, whose libpng calls may jump back to decode(). Only `state` (owned
+// by the caller) is written, so the jump leaves nothing half-destroyed. Kept out of line
+// so that no local of the function that calls setjmp lives across the jump.
+[[gnu::noinline]] bool decode_page(png_structp png, png_infop info, const DecodeLimits& limits,
+                                   PngState& state) {
     png_set_read_fn(png, &state, read_bytes);
     png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
     png_read_info(png, info);
@@ -118,6 +119,11 @@ bool decode(png_structp png, png_infop info, const DecodeLimits& limits, PngStat
     return true;
 }
 
+bool decode(png_structp png, png_infop info, const DecodeLimits& limits, PngState& state) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    return decode_page(png, info, limits, state);
+}
+
 }  // namespace
 
 bool DecodePngPages(const std::uint8_t* data, std::size_t size, const DecodeLimits& limits,
@@ -130,7 +136,13 @@ bool DecodePngPages(const std::uint8_t* data, std::size_t size, const DecodeLimi
         if (error) *error = "out of memory";
         return false;
     }
-    const bool decoded = decode(png, info, limits, state);
+    bool decoded = false;
+    try {
+        decoded = decode(png, info, limits, state);
+    } catch (...) {  // out of memory for the pixels: release libpng's state on the way
+        png_destroy_read_struct(&png, &info, nullptr);
+        throw;
+    }
     png_destroy_read_struct(&png, &info, nullptr);
     if (!decoded) {
         if (error) *error = state.message.empty() ? "bad PNG file" : state.message;

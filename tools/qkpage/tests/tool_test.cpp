@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <regex>
 
 #include "page_files.h"
 #include "read_image.h"
@@ -159,6 +159,29 @@ TEST(Tool, TheOverlayShowsThePageAndTheBoxesInColour) {
     EXPECT_EQ(rgb(5, 5), (std::array<int, 3>{255, 255, 255}));
 }
 
+TEST(Tool, AReducedOverlayKeepsTheBoxesSolid) {
+    TempDir dir;
+    ASSERT_TRUE(WriteBytes(dir / "page.pbm", NetpbmBytes(TestPage(), Netpbm::kRawBitmap)));
+    const ToolRun run =
+        RunTool({"--overlay", dir / "small.png", "--overlay-scale", "4", dir / "page.pbm"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string bytes = ReadText(dir / "small.png");
+    std::vector<qkpage::Raster> decoded;
+    ASSERT_TRUE(qkpage::DecodePages(
+        reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), qkpage::DecodeLimits(),
+        [&](qkpage::Raster&& raster, int) {
+            decoded.push_back(std::move(raster));
+            return true;
+        },
+        nullptr));
+    ASSERT_EQ(decoded.size(), 1u);
+    EXPECT_EQ(decoded[0].width, (317 + 3) / 4);
+    EXPECT_EQ(decoded[0].height, 200 / 4);
+    // The fourth bar's box frame (column 61) wins over its black pixels in cell 15.
+    const std::uint8_t* cell = &decoded[0].pixels[7 * decoded[0].stride + 3 * 15];
+    EXPECT_EQ((std::array<int, 3>{cell[0], cell[1], cell[2]}), (std::array<int, 3>{70, 130, 255}));
+}
+
 TEST(Tool, WithoutOutputsItPrintsASummaryOfEachFile) {
     TempDir dir;
     ASSERT_TRUE(WriteBytes(dir / "a.pbm", NetpbmBytes(TestPage(), Netpbm::kRawBitmap)));
@@ -203,6 +226,7 @@ TEST(ToolUsage, BadArgumentsExitWithTwo) {
         {"--frobnicate", dir / "a.pbm"},
         {"--threshold", "256", dir / "a.pbm"},
         {"--threshold", "dark", dir / "a.pbm"},
+        {"--overlay-scale", "0", "--overlay", dir / "o.png", dir / "a.pbm"},
         {"--jobs", "0", "--out-dir", dir / "out", dir / "a.pbm"},
         {"--jobs", "4", dir / "a.pbm"},
         {"--json"},
@@ -238,12 +262,18 @@ TEST(ToolErrors, ABadFileGetsOneLineNamingIt) {
 
 // The closing line of a batch, with its numbers.
 void ExpectClosingLine(const std::string& out, int files, int pages) {
-    const std::regex line(
-        R"(qkpage: (\d+) files, (\d+) pages in [0-9.]+ s: [0-9.]+ pages/s with \d+ threads.*\n)");
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(out, match, line)) << out;
-    EXPECT_EQ(std::stoi(match[1]), files);
-    EXPECT_EQ(std::stoi(match[2]), pages);
+    int seen_files = -1, seen_pages = -1, threads = -1;
+    double seconds = -1, rate = -1;
+    ASSERT_EQ(
+        std::sscanf(out.c_str(), "qkpage: %d files, %d pages in %lf s: %lf pages/s with %d threads",
+                    &seen_files, &seen_pages, &seconds, &rate, &threads),
+        5)
+        << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_EQ(seen_files, files);
+    EXPECT_EQ(seen_pages, pages);
+    EXPECT_GE(seconds, 0);
+    EXPECT_GE(threads, 1);
 }
 
 TEST(ToolBatch, OneJsonAFileAndTheOthersGoOnPastABadOne) {
