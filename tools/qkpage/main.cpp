@@ -9,6 +9,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "batch.h"
 #include "process.h"
 #include "qktoolbox.h"
@@ -182,12 +186,24 @@ int run_files(const Arguments& args) {
     return status;
 }
 
+// Every page allocates and releases buffers of a megabyte and more. Served by mmap, each
+// release is an munmap, which makes the workers of a batch wait for one another on the
+// address space, and each new page faults its memory in again; kept in the heap, they
+// are reused.
+void keep_large_blocks_in_the_heap() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Arguments args;
     const int status = parse(argc, argv, args);
     if (status >= 0) return status;
+    keep_large_blocks_in_the_heap();
     QKToolBoxInit();
     int result = 0;
     if (args.out_dir.empty()) {
