@@ -13,10 +13,12 @@
 namespace qkpage {
 namespace {
 
-enum Colour : std::uint8_t { kWhite, kBlack, kComponent, kLine, kRule, kHole };
+// In rising order of importance, which a reduced picture keeps: the page's black over
+// the component boxes, so that text stays readable.
+enum Colour : std::uint8_t { kWhite, kComponent, kBlack, kHole, kLine, kRule };
 
-const png_color kPalette[] = {{255, 255, 255}, {0, 0, 0},     {70, 130, 255},
-                              {0, 170, 60},    {230, 20, 20}, {255, 150, 0}};
+const png_color kPalette[] = {{255, 255, 255}, {70, 130, 255}, {0, 0, 0},
+                              {255, 150, 0},   {0, 170, 60},   {230, 20, 20}};
 
 // One palette index a pixel.
 class Canvas {

@@ -65,8 +65,8 @@ TEST(Analysis, TheComponentsAreTheLibrarysInReadingOrder) {
     EXPECT_EQ(analysis.width, page.width);
     EXPECT_EQ(analysis.height, page.height);
     EXPECT_EQ(analysis.x_resolution, 300);
-    // Three lines of 18 letters, two rules and the ring.
-    EXPECT_EQ(analysis.components.size(), 3u * 18 + 2 + 1);
+    // Three lines of 18 letters, two rules, the ring and the speck.
+    EXPECT_EQ(analysis.components.size(), 3u * 18 + 2 + 1 + 1);
     EXPECT_EQ(analysis.pixels, SetPixels(page));
     ExpectComponentsOfTheLibrary(page, analysis);
 }

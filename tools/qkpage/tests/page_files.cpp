@@ -82,6 +82,7 @@ PbmPage TestPage() {
     box(page, 20, 140, 280, 143);  // a rule under the text
     box(page, 300, 10, 303, 190);  // a rule at the right
     ring(page, 40, 150, 120, 195, 4);
+    set(page, 12, 5);  // a speck
     return page;
 }
 

@@ -11,7 +11,8 @@
 #include "pbm.h"
 
 // A 317 x 200 page: three lines of letter-like shapes (bars and rings), a horizontal rule
-// under them, a vertical rule at the right and a large ring with a hole.
+// under them, a vertical rule at the right, a large ring with a hole and a speck of one
+// pixel at (12, 5).
 PbmPage TestPage();
 
 // The same page as grey samples: black pixels `dark`, the others `light`, each moved by

@@ -98,7 +98,7 @@ TEST(Tool, JsonToStandardOutputWithTimings) {
     const ToolRun run = RunTool({"--json", "-", "--timings", dir / "page.pbm"});
     ASSERT_EQ(run.status, 0) << run.err;
     const json out = ParseJson(run.out);
-    EXPECT_EQ(out["components"]["count"], 57);
+    EXPECT_EQ(out["components"]["count"], 58);
     EXPECT_FALSE(out["components"].contains("boxes"));
     ASSERT_TRUE(out["timings_ms"].contains("extraction"));
     EXPECT_GE(out["timings_ms"]["total"].get<double>(),
@@ -159,7 +159,7 @@ TEST(Tool, TheOverlayShowsThePageAndTheBoxesInColour) {
     EXPECT_EQ(rgb(5, 5), (std::array<int, 3>{255, 255, 255}));
 }
 
-TEST(Tool, AReducedOverlayKeepsTheBoxesSolid) {
+TEST(Tool, AReducedOverlayKeepsTheTextAndTheBoxes) {
     TempDir dir;
     ASSERT_TRUE(WriteBytes(dir / "page.pbm", NetpbmBytes(TestPage(), Netpbm::kRawBitmap)));
     const ToolRun run =
@@ -177,9 +177,14 @@ TEST(Tool, AReducedOverlayKeepsTheBoxesSolid) {
     ASSERT_EQ(decoded.size(), 1u);
     EXPECT_EQ(decoded[0].width, (317 + 3) / 4);
     EXPECT_EQ(decoded[0].height, 200 / 4);
-    // The fourth bar's box frame (column 61) wins over its black pixels in cell 15.
-    const std::uint8_t* cell = &decoded[0].pixels[7 * decoded[0].stride + 3 * 15];
-    EXPECT_EQ((std::array<int, 3>{cell[0], cell[1], cell[2]}), (std::array<int, 3>{70, 130, 255}));
+    // A cell keeps the page's black over a box frame, and a frame over white: the speck
+    // at (12, 5) lies in cell (3, 1), the left side of its frame (column 11) in (2, 1).
+    const auto rgb = [&](int x, int y) {
+        const std::uint8_t* p = &decoded[0].pixels[y * decoded[0].stride + 3 * x];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(rgb(3, 1), (std::array<int, 3>{0, 0, 0}));
+    EXPECT_EQ(rgb(2, 1), (std::array<int, 3>{70, 130, 255}));
 }
 
 TEST(Tool, WithoutOutputsItPrintsASummaryOfEachFile) {
@@ -188,8 +193,8 @@ TEST(Tool, WithoutOutputsItPrintsASummaryOfEachFile) {
     ASSERT_TRUE(WriteBytes(dir / "b.png", PngBytes(TestPage(), PngKind::kBitmap)));
     const ToolRun run = RunTool({dir / "a.pbm", dir / "b.png"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out.find(dir / "a.pbm: 317 x 200, 57 components"), 0u) << run.out;
-    EXPECT_NE(run.out.find("\n" + dir / "b.png: 317 x 200, 57 components"), std::string::npos)
+    EXPECT_EQ(run.out.find(dir / "a.pbm: 317 x 200, 58 components"), 0u) << run.out;
+    EXPECT_NE(run.out.find("\n" + dir / "b.png: 317 x 200, 58 components"), std::string::npos)
         << run.out;
 }
 
@@ -198,7 +203,7 @@ TEST(Tool, AFixedThresholdReplacesOtsus) {
     // Black is 30 and white 230: nothing is at or below 29, everything at or below 230.
     ASSERT_TRUE(WriteBytes(dir / "page.pgm", NetpbmBytes(TestPage(), Netpbm::kRawGrey)));
     for (const auto& [threshold, count] :
-         {std::pair{"29", 0}, {"30", 57}, {"229", 57}, {"230", 1}}) {
+         {std::pair{"29", 0}, {"30", 58}, {"229", 58}, {"230", 1}}) {
         const ToolRun run = RunTool({"--json", "-", "--threshold", threshold, dir / "page.pgm"});
         ASSERT_EQ(run.status, 0) << run.err;
         const json out = ParseJson(run.out);
