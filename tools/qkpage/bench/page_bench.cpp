@@ -18,16 +18,6 @@
 
 namespace {
 
-qkpage::Raster BitmapOf(const PbmPage& page) {
-    qkpage::Raster raster;
-    raster.width = page.width;
-    raster.height = page.height;
-    raster.stride = page.stride;
-    raster.pixels = page.bits;
-    raster.x_resolution = raster.y_resolution = 300;
-    return raster;
-}
-
 void Decode(benchmark::State& state, const std::string& bytes) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     for (auto _ : state) {
@@ -58,7 +48,7 @@ void Extraction(benchmark::State& state, const PbmPage& page) {
 }
 
 void Analysis(benchmark::State& state, const PbmPage& page) {
-    const qkpage::Raster bitmap = BitmapOf(page);
+    const qkpage::Raster bitmap = RasterFromPbm(page);
     std::map<std::string, double> steps;
     long runs = 0;
     for (auto _ : state) {
@@ -74,7 +64,7 @@ void Analysis(benchmark::State& state, const PbmPage& page) {
 
 void Report(benchmark::State& state, const PbmPage& page) {
     std::vector<qkpage::PageReport> pages(1);
-    qkpage::AnalysePage(BitmapOf(page), pages[0].analysis, nullptr);
+    qkpage::AnalysePage(RasterFromPbm(page), pages[0].analysis, nullptr);
     qkpage::ReportOptions options;
     options.component_boxes = true;
     for (auto _ : state) {
@@ -84,7 +74,7 @@ void Report(benchmark::State& state, const PbmPage& page) {
 }
 
 void Overlay(benchmark::State& state, const PbmPage& page) {
-    const qkpage::Raster bitmap = BitmapOf(page);
+    const qkpage::Raster bitmap = RasterFromPbm(page);
     qkpage::PageAnalysis analysis;
     qkpage::AnalysePage(bitmap, analysis, nullptr);
     for (auto _ : state)

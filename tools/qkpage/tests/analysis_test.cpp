@@ -15,20 +15,10 @@ namespace {
 using qkpage::Box;
 using qkpage::PageAnalysis;
 
-qkpage::Raster BitmapOf(const PbmPage& page) {
-    qkpage::Raster raster;
-    raster.width = page.width;
-    raster.height = page.height;
-    raster.stride = page.stride;
-    raster.pixels = page.bits;
-    raster.x_resolution = raster.y_resolution = 300;
-    return raster;
-}
-
 PageAnalysis Analyse(const PbmPage& page) {
     PageAnalysis analysis;
     std::string error;
-    EXPECT_TRUE(qkpage::AnalysePage(BitmapOf(page), analysis, &error)) << error;
+    EXPECT_TRUE(qkpage::AnalysePage(RasterFromPbm(page), analysis, &error)) << error;
     return analysis;
 }
 

@@ -86,6 +86,16 @@ PbmPage TestPage() {
     return page;
 }
 
+qkpage::Raster RasterFromPbm(const PbmPage& page) {
+    qkpage::Raster raster;
+    raster.width = page.width;
+    raster.height = page.height;
+    raster.stride = page.stride;
+    raster.pixels = page.bits;
+    raster.x_resolution = raster.y_resolution = 300;
+    return raster;
+}
+
 std::vector<std::uint8_t> GreySamples(const PbmPage& page, int dark, int light, int noise) {
     std::vector<std::uint8_t> grey(static_cast<std::size_t>(page.width) * page.height);
     unsigned state = 12345;

@@ -9,11 +9,15 @@
 #include <vector>
 
 #include "pbm.h"
+#include "raster.h"
 
 // A 317 x 200 page: three lines of letter-like shapes (bars and rings), a horizontal rule
 // under them, a vertical rule at the right, a large ring with a hole and a speck of one
 // pixel at (12, 5).
 PbmPage TestPage();
+
+// The page as the bitmap the tool hands to its analysis, at 300 dpi.
+qkpage::Raster RasterFromPbm(const PbmPage& page);
 
 // The same page as grey samples: black pixels `dark`, the others `light`, each moved by
 // up to `noise` (deterministic).

@@ -134,25 +134,11 @@ TEST(Tool, TheOverlayShowsThePageAndTheBoxesInColour) {
     ASSERT_TRUE(WriteBytes(dir / "page.png", PngBytes(page, PngKind::kGrey)));
     const ToolRun run = RunTool({"--overlay", dir / "boxes.png", dir / "page.png"});
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::string bytes = ReadText(dir / "boxes.png");
-    std::vector<qkpage::Raster> decoded;
-    // Read as colour, without binarising.
-    ASSERT_TRUE(qkpage::DecodePages(
-        reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), qkpage::DecodeLimits(),
-        [&](qkpage::Raster&& raster, int) {
-            decoded.push_back(std::move(raster));
-            return true;
-        },
-        nullptr));
-    ASSERT_EQ(decoded.size(), 1u);
-    const qkpage::Raster& picture = decoded[0];
+    const qkpage::Raster picture = DecodeFirstPage(ReadText(dir / "boxes.png"));
     ASSERT_EQ(picture.kind, qkpage::PixelKind::kColour);
     EXPECT_EQ(picture.width, page.width);
     EXPECT_EQ(picture.height, page.height);
-    const auto rgb = [&](int x, int y) {
-        const std::uint8_t* p = &picture.pixels[y * picture.stride + 3 * x];
-        return std::array<int, 3>{p[0], p[1], p[2]};
-    };
+    const auto rgb = [&](int x, int y) { return ColourAt(picture, x, y); };
     // A bar's pixels stay black and the frame one pixel outside its box is blue.
     EXPECT_EQ(rgb(24, 30), (std::array<int, 3>{0, 0, 0}));
     EXPECT_EQ(rgb(22, 30), (std::array<int, 3>{70, 130, 255}));
@@ -165,24 +151,13 @@ TEST(Tool, AReducedOverlayKeepsTheTextAndTheBoxes) {
     const ToolRun run =
         RunTool({"--overlay", dir / "small.png", "--overlay-scale", "4", dir / "page.pbm"});
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::string bytes = ReadText(dir / "small.png");
-    std::vector<qkpage::Raster> decoded;
-    ASSERT_TRUE(qkpage::DecodePages(
-        reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), qkpage::DecodeLimits(),
-        [&](qkpage::Raster&& raster, int) {
-            decoded.push_back(std::move(raster));
-            return true;
-        },
-        nullptr));
-    ASSERT_EQ(decoded.size(), 1u);
-    EXPECT_EQ(decoded[0].width, (317 + 3) / 4);
-    EXPECT_EQ(decoded[0].height, 200 / 4);
+    const qkpage::Raster picture = DecodeFirstPage(ReadText(dir / "small.png"));
+    ASSERT_EQ(picture.kind, qkpage::PixelKind::kColour);
+    EXPECT_EQ(picture.width, (317 + 3) / 4);
+    EXPECT_EQ(picture.height, 200 / 4);
     // A cell keeps the page's black over a box frame, and a frame over white: the speck
     // at (12, 5) lies in cell (3, 1), the left side of its frame (column 11) in (2, 1).
-    const auto rgb = [&](int x, int y) {
-        const std::uint8_t* p = &decoded[0].pixels[y * decoded[0].stride + 3 * x];
-        return std::array<int, 3>{p[0], p[1], p[2]};
-    };
+    const auto rgb = [&](int x, int y) { return ColourAt(picture, x, y); };
     EXPECT_EQ(rgb(3, 1), (std::array<int, 3>{0, 0, 0}));
     EXPECT_EQ(rgb(2, 1), (std::array<int, 3>{70, 130, 255}));
 }

@@ -26,6 +26,23 @@ bool DecodeBitmaps(const std::string& bytes, std::vector<qkpage::Raster>& pages,
         error);
 }
 
+qkpage::Raster DecodeFirstPage(const std::string& bytes) {
+    qkpage::Raster first;
+    qkpage::DecodePages(
+        reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), qkpage::DecodeLimits(),
+        [&](qkpage::Raster&& page, int) {
+            first = std::move(page);
+            return false;
+        },
+        nullptr);
+    return first;
+}
+
+std::array<int, 3> ColourAt(const qkpage::Raster& picture, int x, int y) {
+    const std::uint8_t* pixel = &picture.pixels[y * picture.stride + 3 * x];
+    return {pixel[0], pixel[1], pixel[2]};
+}
+
 std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

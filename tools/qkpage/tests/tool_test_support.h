@@ -3,6 +3,7 @@
 
 // Decoding test files in memory and running the built qkpage program.
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,13 @@
 // with `error` set when the bytes cannot be decoded.
 bool DecodeBitmaps(const std::string& bytes, std::vector<qkpage::Raster>& pages,
                    std::string* error = nullptr);
+
+// The first page of the bytes as decoded, not binarised (an empty raster when there is
+// none).
+qkpage::Raster DecodeFirstPage(const std::string& bytes);
+
+// The red, green and blue of pixel (x, y) of a colour raster.
+std::array<int, 3> ColourAt(const qkpage::Raster& picture, int x, int y);
 
 // The page's components as the library extracts and orders them (top to bottom, then
 // left to right), with exact pixel counts from their run chains.
