@@ -1,6 +1,7 @@
 #include "overlay.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -23,11 +24,17 @@ const png_color kPalette[] = {{255, 255, 255}, {70, 130, 255}, {0, 0, 0},
 // One palette index a pixel.
 class Canvas {
   public:
-    Canvas(const Raster& bitmap)
+    explicit Canvas(const Raster& bitmap)
         : width_(bitmap.width), height_(bitmap.height), pixels_(std::size_t(width_) * height_) {
-        for (int y = 0; y < height_; ++y)
-            for (int x = 0; x < width_; ++x)
-                if (bitmap.pixels[y * bitmap.stride + x / 8] & (0x80 >> (x % 8))) at(x, y) = kBlack;
+        for (int y = 0; y < height_; ++y) {
+            const std::uint8_t* bits = &bitmap.pixels[y * bitmap.stride];
+            std::uint8_t* out = row(y);
+            // Whole white bytes, most of a page, are skipped.
+            for (int x = 0; x < width_; x += 8)
+                if (const std::uint8_t byte = bits[x / 8])
+                    for (int k = 0; k < 8 && x + k < width_; ++k)
+                        if (byte & (0x80 >> k)) out[x + k] = kBlack;
+        }
     }
 
     // The frame `margin` pixels outside the box, `thickness` pixels wide, clipped.
@@ -122,6 +129,7 @@ void on_warning(png_structp, png_const_charp) {}
     png_set_PLTE(png, info, kPalette, sizeof kPalette / sizeof kPalette[0]);
     // Large flat areas: the fastest level still compresses well and keeps big pages quick.
     png_set_compression_level(png, 1);
+    png_set_compression_strategy(png, Z_RLE);  // runs of one colour: quick and small
     png_set_filter(png, 0, PNG_FILTER_NONE);
     png_write_info(png, info);
     for (int y = 0; y < canvas.height(); ++y)
