@@ -54,7 +54,9 @@ class Progress {
             if (bar_) draw_locked();
             changed_.wait_for(lock, std::chrono::milliseconds(100));
         }
-        if (bar_) std::fprintf(stderr, "\r\033[K");
+        if (!bar_) return;
+        draw_locked();  // the full bar, also when the work was quicker than one redraw
+        std::fprintf(stderr, "\r\033[K");
     }
 
     long pages() const { return pages_; }

@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "analysis.h"
 #include "page_files.h"
 #include "read_image.h"
+#include "report.h"
 #include "support/corpus.h"
 #include "support/temp_dir.h"
 #include "tool_test_support.h"
@@ -71,7 +73,7 @@ TEST_P(ToolFormat, JsonHoldsTheLibrarysComponents) {
     const ToolRun run = RunTool({"--json", dir / "out.json", "--components", dir / file.file});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
-    const json out = ParseJson(ReadText(dir / "out.json"));
+    json out = ParseJson(ReadText(dir / "out.json"));
     EXPECT_EQ(out["schema_version"], 1);
     EXPECT_EQ(out["file"], dir / file.file);
     EXPECT_EQ(out["page"]["width"], page.width);
@@ -81,9 +83,19 @@ TEST_P(ToolFormat, JsonHoldsTheLibrarysComponents) {
     EXPECT_EQ(out["source"]["binarisation"], file.binarisation);
     EXPECT_EQ(out["components"]["connectivity"], 8);
     ExpectLibraryComponents(out, page);
-    for (const char* field : {"stroke_width", "rule_lines", "holes", "lines", "row_peaks"})
-        EXPECT_TRUE(out.contains(field)) << field;
     EXPECT_FALSE(out.contains("timings_ms"));
+    // Every other field is the analysis of the page as the readers give it.
+    std::vector<qkpage::Raster> decoded;
+    ASSERT_TRUE(DecodeBitmaps(file.bytes(page), decoded));
+    qkpage::PageReport report;
+    ASSERT_TRUE(qkpage::AnalysePage(decoded[0], report.analysis, nullptr));
+    json expected = json::parse(qkpage::PageJson(report, qkpage::ReportOptions()).dump());
+    for (const char* field :
+         {"page", "components", "stroke_width", "rule_lines", "holes", "lines", "row_peaks"}) {
+        ASSERT_TRUE(out.contains(field)) << field;
+        if (std::string(field) == "components") out[field].erase("boxes");
+        EXPECT_EQ(out[field], expected[field]) << field;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFormat, ToolFormat, testing::ValuesIn(kFiles), [](const auto& info) {
@@ -302,6 +314,21 @@ TEST(ToolBatch, AMissingInputIsReportedAndTheRestAnalysed) {
     EXPECT_EQ(run.err, "qkpage: " + dir / "nowhere" + ": no such file or directory\n");
     ExpectClosingLine(run.out, 1, 1);
     EXPECT_TRUE(std::filesystem::exists(dir / "out/page.json"));
+}
+
+TEST(ToolBatch, AProgressBarOnlyOnATerminal) {
+    if (std::system("script --version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "script (util-linux) is not installed";
+    TempDir dir;
+    ASSERT_TRUE(WriteBytes(dir / "page.pbm", NetpbmBytes(TestPage(), Netpbm::kRawBitmap)));
+    // script gives the program a terminal and copies what it writes there to a file.
+    const std::string command = "script -qec \"'" + ToolPath() + "' --out-dir '" + dir / "out" +
+                                "' '" + dir / "page.pbm" + "'\" '" + dir / "typescript" +
+                                "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string screen = ReadText(dir / "typescript");
+    EXPECT_NE(screen.find("] 1/1 files, 1 pages"), std::string::npos) << screen;
+    EXPECT_EQ(RunTool({"--out-dir", dir / "out", dir / "page.pbm"}).err, "");
 }
 
 TEST(ToolBatch, CorpusPagesOnEveryCoreMatchTheIndependentCounts) {

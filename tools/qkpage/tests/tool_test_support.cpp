@@ -48,6 +48,10 @@ std::string ReadText(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+std::string ToolPath() {
+    return QKPAGE_BINARY;
+}
+
 ToolRun RunTool(const std::vector<std::string>& arguments) {
     TempDir scratch;
     std::string command = "'" QKPAGE_BINARY "'";

@@ -33,6 +33,9 @@ struct ToolRun {
     std::string err;  // standard error
 };
 
+// The path of the built qkpage program.
+std::string ToolPath();
+
 // Runs the qkpage program with the arguments (each quoted for the shell).
 ToolRun RunTool(const std::vector<std::string>& arguments);
 
