@@ -234,11 +234,12 @@ bool AnalysePage(const Raster& bitmap, PageAnalysis& analysis, std::string* erro
     StepClock clock(analysis);
     _qk_rect whole;
     QKRectAssign(&whole, 0, 0, bitmap.width, bitmap.height);
-    const ImagePtr image(QKImageGenerate(&whole, QK_CONVERT_BINARY,
+    ImagePtr image_owner(QKImageGenerate(&whole, QK_CONVERT_BINARY,
                                          const_cast<unsigned char*>(bitmap.pixels.data()),
                                          static_cast<unsigned short>(bitmap.stride), 0,
                                          static_cast<unsigned short>(bitmap.x_resolution),
                                          static_cast<unsigned short>(bitmap.y_resolution)));
+    _qk_image* image = image_owner.get();
     if (!image) {
         if (error) *error = "out of memory";
         return false;
@@ -247,14 +248,15 @@ bool AnalysePage(const Raster& bitmap, PageAnalysis& analysis, std::string* erro
 
     // The 8-connected components of the set pixels; no list means a blank page, unless
     // the page has set pixels and memory ran out.
-    const CCLinePtr list(QKCCLineGet(image.get()));
+    CCLinePtr list_owner(QKCCLineGet(image));
+    _qk_cc_line* list = list_owner.get();
     if (!list && has_set_pixels(bitmap)) {
         if (error) *error = "out of memory";
         return false;
     }
     clock.lap("extraction");
-    QKCCLineSort(list.get(), QK_CC_ORDER_TOP_LEFT);
-    analysis.components = components_of(list.get());
+    QKCCLineSort(list, QK_CC_ORDER_TOP_LEFT);
+    analysis.components = components_of(list);
     for (const Component& component : analysis.components)
         analysis.pixels += component.pixels;
     if (list) {
@@ -268,35 +270,38 @@ bool AnalysePage(const Raster& bitmap, PageAnalysis& analysis, std::string* erro
 
 #if QKPAGE_HAVE_STROKE_WIDTH
     // Runs of both directions: the thickness of vertical and of horizontal strokes.
-    analysis.stroke_width = list ? QKCCLineStrokeWidth(list.get(), 3) : 0;
+    analysis.stroke_width = list ? QKCCLineStrokeWidth(list, 3) : 0;
     clock.lap("stroke_width");
 #endif
 
     std::vector<Box> rules;
 #if QKPAGE_HAVE_RULE_LINES
     const int min_rule = std::max(9, kRuleLengthFactor * (list ? list->mean_height : 0));
-    analysis.horizontal_rules =
-        rule_boxes(QKCCLineSelectHorizontalLine(list.get()), true, min_rule);
-    analysis.vertical_rules = rule_boxes(QKCCLineSelectVerticalLine(list.get()), false, min_rule);
+    analysis.horizontal_rules = rule_boxes(QKCCLineSelectHorizontalLine(list), true, min_rule);
+    analysis.vertical_rules = rule_boxes(QKCCLineSelectVerticalLine(list), false, min_rule);
     rules = *analysis.horizontal_rules;
     rules.insert(rules.end(), analysis.vertical_rules->begin(), analysis.vertical_rules->end());
     clock.lap("rule_lines");
 #endif
 
 #if QKPAGE_HAVE_HOLES
-    analysis.holes = holes_of_largest(list.get());
+    analysis.holes = holes_of_largest(list);
     clock.lap("holes");
 #endif
 
 #if QKPAGE_HAVE_CUTS
-    analysis.lines = list ? text_lines(list.get(), rules) : std::vector<TextLine>();
+    analysis.lines = list ? text_lines(list, rules) : std::vector<TextLine>();
     clock.lap("lines");
 #endif
 
 #if QKPAGE_HAVE_PROJECTION
-    analysis.row_peaks = row_peaks(image.get());
+    analysis.row_peaks = row_peaks(image);
     clock.lap("row_peaks");
 #endif
+    // Handing the list and the image back is part of a page's cost too.
+    list_owner.reset();
+    image_owner.reset();
+    clock.lap("release");
     clock.finish();
     (void)rules;
     return true;
