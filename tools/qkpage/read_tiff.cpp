@@ -136,6 +136,12 @@ class Page {
             return fail(error,
                         "too many pixels (" + std::to_string(std::uint64_t{width} * height) + ")");
         if (!stored_whole()) return fail(error, "truncated (data past the end of the file)");
+        std::uint16_t sample_format = SAMPLEFORMAT_UINT;
+        TIFFGetFieldDefaulted(tif_, TIFFTAG_SAMPLEFORMAT, &sample_format);
+        if (bits > 16 || sample_format == SAMPLEFORMAT_IEEEFP)
+            return fail(error, "unsupported depth (" + std::to_string(bits) + "-bit " +
+                                   (sample_format == SAMPLEFORMAT_IEEEFP ? "floating-point " : "") +
+                                   "samples)");
         page.width = static_cast<int>(width);
         page.height = static_cast<int>(height);
         page.format = "tiff";

@@ -222,7 +222,12 @@ std::string TiffBytes(const std::vector<PbmPage>& pages, TiffKind kind) {
     for (const PbmPage& page : pages) {
         TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, page.width);
         TIFFSetField(tif, TIFFTAG_IMAGELENGTH, page.height);
-        const int bits = bitmap ? 1 : kind == TiffKind::kGrey16 ? 16 : 8;
+        const int bits = bitmap                           ? 1
+                         : kind == TiffKind::kGrey16      ? 16
+                         : kind == TiffKind::kGreyFloat32 ? 32
+                                                          : 8;
+        if (kind == TiffKind::kGreyFloat32)
+            TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP);
         const int samples = kind == TiffKind::kColourDeflate ? 3 : 1;
         TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
         TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
@@ -253,6 +258,9 @@ std::string TiffBytes(const std::vector<PbmPage>& pages, TiffKind kind) {
                 if (bitmap) {
                     if (black != (kind == TiffKind::kBitmapMinIsBlack))
                         row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+                } else if (bits == 32) {
+                    const float value = black ? 0.1f : 0.9f;
+                    std::memcpy(&row[4 * x], &value, 4);
                 } else if (bits == 16) {
                     const std::uint16_t value = black ? 5000 : 50000;
                     std::memcpy(&row[2 * x], &value, 2);

@@ -52,6 +52,7 @@ enum class TiffKind {
     kGreyLzw,
     kGrey16,
     kColourDeflate,
+    kGreyFloat32,  // not readable: the tool takes at most 16 bits a sample
 };
 
 // The pages as one TIFF file of that kind at 300 dpi, one directory each.

@@ -207,6 +207,8 @@ const BadCase kBadFiles[] = {
     {"tiff_header_only", [] { return std::string("II*\0", 4); }, "truncated"},
     {"tiff_bad_directory", [] { return std::string("II*\0\x08\0\0\0\xFF\xFF", 10); }, "TIFF"},
     {"tiff_too_wide", WideTiff, "too large for 16-bit coordinates"},
+    {"tiff_float_samples", [] { return TiffBytes({TestPage()}, TiffKind::kGreyFloat32); },
+     "unsupported depth (32-bit floating-point samples)"},
 };
 
 void PrintTo(const BadCase& bad, std::ostream* out) {
