@@ -1,7 +1,5 @@
 #include "report.h"
 
-#include <cctype>
-
 namespace qkpage {
 namespace {
 
@@ -35,13 +33,18 @@ json optional_json(const std::optional<T>& value, Make make) {
     return value ? make(*value) : json(nullptr);
 }
 
+// The blanks of indented JSON.
+bool blank(char c) {
+    return c == ' ' || c == '\n';
+}
+
 // Whether text[open] is the '[' of an array of numbers only; `close` is its ']'.
 bool numbers_only(const std::string& text, std::size_t open, std::size_t& close) {
     for (close = open + 1; close < text.size(); ++close) {
         const char c = text[close];
         if (c == ']') return true;
-        if (!std::isdigit(static_cast<unsigned char>(c)) &&
-            !std::isspace(static_cast<unsigned char>(c)) && c != ',' && c != '-' && c != '.')
+        if (!(c >= '0' && c <= '9') && !blank(c) && c != ',' && c != '-' && c != '.' && c != 'e' &&
+            c != 'E' && c != '+')
             return false;
     }
     return false;
@@ -70,9 +73,11 @@ std::string JsonText(const json& value) {
             in_string = true;
         } else if (c == '[' && numbers_only(text, i, close)) {
             // [1, 2, 3] rather than one number a line.
-            for (std::size_t k = i + 1; k < close; ++k)
-                if (!std::isspace(static_cast<unsigned char>(text[k])))
-                    out += text[k] == ',' ? std::string(", ") : std::string(1, text[k]);
+            for (std::size_t k = i + 1; k < close; ++k) {
+                if (blank(text[k])) continue;
+                out += text[k];
+                if (text[k] == ',') out += ' ';
+            }
             out += ']';
             i = close;
         }
