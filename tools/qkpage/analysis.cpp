@@ -217,8 +217,11 @@ std::vector<RowPeak> row_peaks(_qk_image* image) {
         QKPeakArrayFind(signal.data(), height, 0, height, QK_PEAK_PEAK | QK_PEAK_STRICT));
     std::vector<RowPeak> found;
     for (int i = 0; i < QKPeakArrayGetPeakNumber(peaks.get()); ++i) {
+        // The ends of a signal count as lower than any sample, so a blank page, all 0, is
+        // one peak: only rows with black pixels make peaks worth naming.
         const _qk_peak* peak = QKPeakArrayGetPeak(peaks.get(), i);
-        found.push_back(RowPeak{peak->first_index, peak->last_index + 1, peak->value});
+        if (peak->value > 0)
+            found.push_back(RowPeak{peak->first_index, peak->last_index + 1, peak->value});
     }
     return found;
 }

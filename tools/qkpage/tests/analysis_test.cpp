@@ -71,6 +71,7 @@ TEST(Analysis, ABlankPageHasNothingOnIt) {
     EXPECT_TRUE(!analysis.lines || analysis.lines->empty());
     EXPECT_TRUE(!analysis.horizontal_rules || analysis.horizontal_rules->empty());
     EXPECT_TRUE(!analysis.holes || analysis.holes->empty());
+    EXPECT_TRUE(!analysis.row_peaks || analysis.row_peaks->empty());
 }
 
 TEST(Analysis, EveryStepIsTimed) {
