@@ -67,7 +67,6 @@ bool has_set_pixels(const Raster& bitmap) {
                        [](std::uint8_t byte) { return byte != 0; });
 }
 
-#if QKPAGE_HAVE_RULE_LINES
 // A rule-like component is kept as a rule line when it is at least this many typical
 // heights long: shorter ones are letters (l, I, 1) and dashes.
 constexpr int kRuleLengthFactor = 3;
@@ -80,9 +79,7 @@ std::vector<Box> rule_boxes(_qk_cc_line* selected, bool horizontal, int min_leng
         if ((horizontal ? cc->width : cc->height) >= min_length) rules.push_back(box_of(cc->rect));
     return rules;
 }
-#endif
 
-#if QKPAGE_HAVE_HOLES
 // The holes of the largest components by box area.
 std::vector<ComponentHoles> holes_of_largest(_qk_cc_line* list) {
     std::vector<_qk_cc*> largest;
@@ -101,9 +98,7 @@ std::vector<ComponentHoles> holes_of_largest(_qk_cc_line* list) {
     }
     return found;
 }
-#endif
 
-#if QKPAGE_HAVE_CUTS
 // Components taller than this many typical heights are figures, frames or rules, not
 // text; so are specks of at most kSpeckPixels.
 constexpr int kTextHeightFactor = 4;
@@ -197,9 +192,7 @@ std::vector<TextLine> text_lines(_qk_cc_line* list, const std::vector<Box>& rule
     }
     return lines;
 }
-#endif
 
-#if QKPAGE_HAVE_PROJECTION
 // Row-profile wiggles smaller than this share of the profile's maximum are smoothed away
 // before its peaks are taken.
 constexpr int kPeakToleranceDivisor = 4;
@@ -225,7 +218,6 @@ std::vector<RowPeak> row_peaks(_qk_image* image) {
     }
     return found;
 }
-#endif
 
 }  // namespace
 
@@ -271,42 +263,30 @@ bool AnalysePage(const Raster& bitmap, PageAnalysis& analysis, std::string* erro
     }
     clock.lap("order");
 
-#if QKPAGE_HAVE_STROKE_WIDTH
     // Runs of both directions: the thickness of vertical and of horizontal strokes.
     analysis.stroke_width = list ? QKCCLineStrokeWidth(list, 3) : 0;
     clock.lap("stroke_width");
-#endif
 
-    std::vector<Box> rules;
-#if QKPAGE_HAVE_RULE_LINES
     const int min_rule = std::max(9, kRuleLengthFactor * (list ? list->mean_height : 0));
     analysis.horizontal_rules = rule_boxes(QKCCLineSelectHorizontalLine(list), true, min_rule);
     analysis.vertical_rules = rule_boxes(QKCCLineSelectVerticalLine(list), false, min_rule);
-    rules = *analysis.horizontal_rules;
-    rules.insert(rules.end(), analysis.vertical_rules->begin(), analysis.vertical_rules->end());
+    std::vector<Box> rules = analysis.horizontal_rules;  // kept out of the text lines
+    rules.insert(rules.end(), analysis.vertical_rules.begin(), analysis.vertical_rules.end());
     clock.lap("rule_lines");
-#endif
 
-#if QKPAGE_HAVE_HOLES
     analysis.holes = holes_of_largest(list);
     clock.lap("holes");
-#endif
 
-#if QKPAGE_HAVE_CUTS
     analysis.lines = list ? text_lines(list, rules) : std::vector<TextLine>();
     clock.lap("lines");
-#endif
 
-#if QKPAGE_HAVE_PROJECTION
     analysis.row_peaks = row_peaks(image);
     clock.lap("row_peaks");
-#endif
     // Handing the list and the image back is part of a page's cost too.
     list_owner.reset();
     image_owner.reset();
     clock.lap("release");
     clock.finish();
-    (void)rules;
     return true;
 }
 

@@ -5,7 +5,6 @@
 // reading order, stroke width, rule lines, holes of the largest components, text lines
 // with their characters, and the peaks of the row profile.
 
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,13 +65,12 @@ struct PageAnalysis {
     int max_width = 0;
     int mean_width = 0;
 
-    // Each empty while the library function behind it is not available.
-    std::optional<int> stroke_width;
-    std::optional<std::vector<Box>> horizontal_rules;
-    std::optional<std::vector<Box>> vertical_rules;
-    std::optional<std::vector<ComponentHoles>> holes;
-    std::optional<std::vector<TextLine>> lines;
-    std::optional<std::vector<RowPeak>> row_peaks;
+    int stroke_width = 0;
+    std::vector<Box> horizontal_rules;  // top to bottom
+    std::vector<Box> vertical_rules;    // left to right
+    std::vector<ComponentHoles> holes;
+    std::vector<TextLine> lines;
+    std::vector<RowPeak> row_peaks;
 
     // Milliseconds of each step, in order, "total" last.
     std::vector<std::pair<std::string, double>> timings;

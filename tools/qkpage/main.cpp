@@ -144,14 +144,10 @@ void print_summary(const std::string& file, const nlohmann::ordered_json& json) 
         std::string text = name + ": " + std::to_string(page["page"]["width"].get<int>()) + " x " +
                            std::to_string(page["page"]["height"].get<int>()) + ", " +
                            std::to_string(page["components"]["count"].get<long>()) + " components";
-        if (!page["stroke_width"].is_null())
-            text += ", stroke width " + std::to_string(page["stroke_width"].get<int>());
-        if (!page["lines"].is_null())
-            text += ", " + std::to_string(page["lines"].size()) + " lines";
-        if (!page["rule_lines"].is_null())
-            text += ", " + std::to_string(page["rule_lines"]["horizontal"].size()) +
-                    " horizontal and " + std::to_string(page["rule_lines"]["vertical"].size()) +
-                    " vertical rule lines";
+        text += ", stroke width " + std::to_string(page["stroke_width"].get<int>()) + ", " +
+                std::to_string(page["lines"].size()) + " lines, " +
+                std::to_string(page["rule_lines"]["horizontal"].size()) + " horizontal and " +
+                std::to_string(page["rule_lines"]["vertical"].size()) + " vertical rule lines";
         std::printf("%s\n", text.c_str());
     };
     if (!json.contains("pages")) return line(json, file);

@@ -100,19 +100,16 @@ class Canvas {
 void paint(Canvas& canvas, const PageAnalysis& analysis) {
     for (const Component& component : analysis.components)
         canvas.frame(component.box, 1, 1, kComponent);
-    if (analysis.holes)
-        for (const ComponentHoles& entry : *analysis.holes)
-            for (const Component& hole : entry.holes)
-                canvas.fill_clear(hole.box, kHole);
-    if (analysis.lines)
-        for (const TextLine& line : *analysis.lines)
-            canvas.frame(line.box, 3, 2, kLine);
+    for (const ComponentHoles& entry : analysis.holes)
+        for (const Component& hole : entry.holes)
+            canvas.fill_clear(hole.box, kHole);
+    for (const TextLine& line : analysis.lines)
+        canvas.frame(line.box, 3, 2, kLine);
     for (const auto* rules : {&analysis.horizontal_rules, &analysis.vertical_rules})
-        if (*rules)
-            for (const Box& rule : **rules) {
-                canvas.tint(rule, kRule);
-                canvas.frame(rule, 2, 2, kRule);
-            }
+        for (const Box& rule : *rules) {
+            canvas.tint(rule, kRule);
+            canvas.frame(rule, 2, 2, kRule);
+        }
 }
 
 void on_error(png_structp png, png_const_charp) {

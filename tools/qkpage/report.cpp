@@ -27,12 +27,6 @@ json components_json(const std::vector<Component>& components) {
     return list;
 }
 
-// A step's result, or null while this build's library lacks the function behind it.
-template <typename T, typename Make>
-json optional_json(const std::optional<T>& value, Make make) {
-    return value ? make(*value) : json(nullptr);
-}
-
 // The blanks of indented JSON.
 bool blank(char c) {
     return c == ' ' || c == '\n';
@@ -110,32 +104,24 @@ json PageJson(const PageReport& page, const ReportOptions& options) {
                   {"max_width", a.max_width},
                   {"mean_width", a.mean_width}};
     if (options.component_boxes) components["boxes"] = components_json(a.components);
-    out["stroke_width"] = optional_json(a.stroke_width, [](int width) { return json(width); });
-    out["rule_lines"] = a.horizontal_rules && a.vertical_rules
-                            ? json{{"horizontal", boxes_json(*a.horizontal_rules)},
-                                   {"vertical", boxes_json(*a.vertical_rules)}}
-                            : json(nullptr);
-    out["holes"] = optional_json(a.holes, [](const std::vector<ComponentHoles>& holes) {
-        json list = json::array();
-        for (const ComponentHoles& entry : holes)
-            list.push_back(json{{"component", component_json(entry.component)},
-                                {"holes", components_json(entry.holes)}});
-        return list;
-    });
-    out["lines"] = optional_json(a.lines, [](const std::vector<TextLine>& lines) {
-        json list = json::array();
-        for (const TextLine& line : lines)
-            list.push_back(
-                json{{"box", box_json(line.box)}, {"characters", boxes_json(line.characters)}});
-        return list;
-    });
-    out["row_peaks"] = optional_json(a.row_peaks, [](const std::vector<RowPeak>& peaks) {
-        json list = json::array();
-        for (const RowPeak& peak : peaks)
-            list.push_back(
-                json{{"rows", json::array({peak.first, peak.last})}, {"value", peak.value}});
-        return list;
-    });
+    out["stroke_width"] = a.stroke_width;
+    out["rule_lines"] = {{"horizontal", boxes_json(a.horizontal_rules)},
+                         {"vertical", boxes_json(a.vertical_rules)}};
+    json& holes = out["holes"];
+    holes = json::array();
+    for (const ComponentHoles& entry : a.holes)
+        holes.push_back(json{{"component", component_json(entry.component)},
+                             {"holes", components_json(entry.holes)}});
+    json& lines = out["lines"];
+    lines = json::array();
+    for (const TextLine& line : a.lines)
+        lines.push_back(
+            json{{"box", box_json(line.box)}, {"characters", boxes_json(line.characters)}});
+    json& peaks = out["row_peaks"];
+    peaks = json::array();
+    for (const RowPeak& peak : a.row_peaks)
+        peaks.push_back(
+            json{{"rows", json::array({peak.first, peak.last})}, {"value", peak.value}});
     if (options.timings) {
         json& timings = out["timings_ms"];
         timings = json::object();

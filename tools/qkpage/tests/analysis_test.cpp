@@ -67,11 +67,12 @@ TEST(Analysis, ABlankPageHasNothingOnIt) {
     const PageAnalysis analysis = Analyse(page);
     EXPECT_TRUE(analysis.components.empty());
     EXPECT_EQ(analysis.pixels, 0);
-    // Steps this build has give empty results.
-    EXPECT_TRUE(!analysis.lines || analysis.lines->empty());
-    EXPECT_TRUE(!analysis.horizontal_rules || analysis.horizontal_rules->empty());
-    EXPECT_TRUE(!analysis.holes || analysis.holes->empty());
-    EXPECT_TRUE(!analysis.row_peaks || analysis.row_peaks->empty());
+    EXPECT_TRUE(analysis.lines.empty());
+    EXPECT_TRUE(analysis.horizontal_rules.empty());
+    EXPECT_TRUE(analysis.vertical_rules.empty());
+    EXPECT_TRUE(analysis.holes.empty());
+    EXPECT_TRUE(analysis.row_peaks.empty());
+    EXPECT_EQ(analysis.stroke_width, 0);
 }
 
 TEST(Analysis, EveryStepIsTimed) {
@@ -85,50 +86,39 @@ TEST(Analysis, EveryStepIsTimed) {
     EXPECT_NEAR(sum, analysis.timings.back().second, 1e-6 + sum * 1e-9);
 }
 
-#if QKPAGE_HAVE_STROKE_WIDTH
 TEST(Analysis, StrokeWidthIsTheLibrarysOverBothDirections) {
     const PbmPage page = TestPage();
     const PageAnalysis analysis = Analyse(page);
     ImagePtr image(ImageFromPbm(page));
     CCLinePtr list(QKCCLineGet(image.get()));
-    ASSERT_TRUE(analysis.stroke_width);
-    EXPECT_EQ(*analysis.stroke_width, QKCCLineStrokeWidth(list.get(), 3));
-    EXPECT_EQ(*analysis.stroke_width, 3);  // the bars and the rules
+    EXPECT_EQ(analysis.stroke_width, QKCCLineStrokeWidth(list.get(), 3));
+    EXPECT_EQ(analysis.stroke_width, 3);  // the bars and the rules
 }
-#endif
 
-#if QKPAGE_HAVE_RULE_LINES
 TEST(Analysis, RuleLinesAreTheLongRuleLikeComponents) {
     const PageAnalysis analysis = Analyse(TestPage());
-    ASSERT_TRUE(analysis.horizontal_rules && analysis.vertical_rules);
-    EXPECT_EQ(*analysis.horizontal_rules, (std::vector<Box>{{20, 140, 280, 143}}));
+    EXPECT_EQ(analysis.horizontal_rules, (std::vector<Box>{{20, 140, 280, 143}}));
     // The letters' bars are rule-like too, but too short to be rules.
-    EXPECT_EQ(*analysis.vertical_rules, (std::vector<Box>{{300, 10, 303, 190}}));
+    EXPECT_EQ(analysis.vertical_rules, (std::vector<Box>{{300, 10, 303, 190}}));
 }
-#endif
 
-#if QKPAGE_HAVE_HOLES
 TEST(Analysis, HolesOfTheLargestComponents) {
     const PageAnalysis analysis = Analyse(TestPage());
-    ASSERT_TRUE(analysis.holes);
-    ASSERT_EQ(analysis.holes->size(), static_cast<std::size_t>(qkpage::kHoleComponents));
+    ASSERT_EQ(analysis.holes.size(), static_cast<std::size_t>(qkpage::kHoleComponents));
     // The big ring first, then the rules and the tallest letters, which have none.
-    const qkpage::ComponentHoles& ring = analysis.holes->front();
+    const qkpage::ComponentHoles& ring = analysis.holes.front();
     EXPECT_EQ(ring.component.box, (Box{40, 150, 120, 195}));
     ASSERT_EQ(ring.holes.size(), 1u);
     EXPECT_EQ(ring.holes[0].box, (Box{44, 154, 116, 191}));
     EXPECT_EQ(ring.holes[0].pixels, 72 * 37);
 }
-#endif
 
-#if QKPAGE_HAVE_CUTS
 TEST(Analysis, TextLinesAndTheirCharacters) {
     const PageAnalysis analysis = Analyse(TestPage());
-    ASSERT_TRUE(analysis.lines);
     // The three lines of letters and, below the rule, the ring: not too tall for text.
-    ASSERT_EQ(analysis.lines->size(), 4u);
+    ASSERT_EQ(analysis.lines.size(), 4u);
     for (int line = 0; line < 3; ++line) {
-        const qkpage::TextLine& found = (*analysis.lines)[line];
+        const qkpage::TextLine& found = analysis.lines[line];
         const int top = 20 + line * 40;
         EXPECT_EQ(found.box, (Box{23, top, 263, top + 20})) << "line " << line;
         ASSERT_EQ(found.characters.size(), 18u) << "line " << line;
@@ -139,17 +129,14 @@ TEST(Analysis, TextLinesAndTheirCharacters) {
             EXPECT_EQ(found.characters[k], expected) << "line " << line << " character " << k;
         }
     }
-    const qkpage::TextLine& ring = (*analysis.lines)[3];
+    const qkpage::TextLine& ring = analysis.lines[3];
     EXPECT_EQ(ring.box, (Box{40, 150, 120, 195}));
     EXPECT_EQ(ring.characters, (std::vector<Box>{{40, 150, 120, 195}}));
 }
-#endif
 
-#if QKPAGE_HAVE_PROJECTION
 TEST(Analysis, RowPeaksAreTheStrictPeaksOfTheSmoothedRowProfile) {
     const PbmPage page = TestPage();
     const PageAnalysis analysis = Analyse(page);
-    ASSERT_TRUE(analysis.row_peaks);
     std::vector<int> profile(page.height, 0);
     for (int y = 0; y < page.height; ++y)
         for (int x = 0; x < page.width; ++x)
@@ -158,21 +145,20 @@ TEST(Analysis, RowPeaksAreTheStrictPeaksOfTheSmoothedRowProfile) {
     // highest, stay a peak of their own.
     const int highest = *std::max_element(profile.begin(), profile.end());
     int previous_end = 0;
-    for (const qkpage::RowPeak& peak : *analysis.row_peaks) {
+    for (const qkpage::RowPeak& peak : analysis.row_peaks) {
         ASSERT_LT(peak.first, peak.last);
         EXPECT_GE(peak.first, previous_end);
         EXPECT_LE(peak.value, highest);
         previous_end = peak.last;
     }
     const qkpage::RowPeak rule{140, 143, 260 + 3};
-    EXPECT_NE(std::find_if(analysis.row_peaks->begin(), analysis.row_peaks->end(),
+    EXPECT_NE(std::find_if(analysis.row_peaks.begin(), analysis.row_peaks.end(),
                            [&](const qkpage::RowPeak& peak) {
                                return peak.first == rule.first && peak.last == rule.last &&
                                       peak.value == rule.value;
                            }),
-              analysis.row_peaks->end());
+              analysis.row_peaks.end());
 }
-#endif
 
 TEST(AnalysisCorpus, CountsMatchTheIndependentLabeller) {
     QK_SKIP_WITHOUT_CORPUS();
