@@ -108,11 +108,12 @@ constexpr int kColumnGapFactor = 2;
 
 // A shallow copy of the list without what cannot be text: rule lines, components much
 // taller than the typical one, and specks.
-CCLinePtr text_components(_qk_cc_line* list, const std::vector<Box>& rules) {
+// `all` holds the list's components in its order, with their exact pixel counts.
+CCLinePtr text_components(_qk_cc_line* list, const std::vector<Component>& all,
+                          const std::vector<Box>& rules) {
     CCLinePtr text(QKCCLineCopy(list, 0));
     if (!text) return text;
     const int tallest = kTextHeightFactor * std::max<int>(list->mean_height, 1);
-    std::vector<Component> all = components_of(list);
     std::size_t i = 0;
     for (_qk_cc* cc = text->head; cc; ++i) {
         _qk_cc* next = cc->next;
@@ -171,9 +172,10 @@ void block_lines(_qk_cc_line* block, std::vector<TextLine>& lines) {
 // Text lines in reading order: the text components are first cut into blocks at the
 // column cuts that leave a wide enough gap (the columns of a page), then each block into
 // lines at its row cuts.
-std::vector<TextLine> text_lines(_qk_cc_line* list, const std::vector<Box>& rules) {
+std::vector<TextLine> text_lines(_qk_cc_line* list, const std::vector<Component>& all,
+                                 const std::vector<Box>& rules) {
     std::vector<TextLine> lines;
-    CCLinePtr text = text_components(list, rules);
+    CCLinePtr text = text_components(list, all, rules);
     if (!text || !text->head) return lines;
     std::vector<unsigned short> columns;
     for (const auto& run : cut_runs(text.get(), false)) {
@@ -277,7 +279,7 @@ bool AnalysePage(const Raster& bitmap, PageAnalysis& analysis, std::string* erro
     analysis.holes = holes_of_largest(list);
     clock.lap("holes");
 
-    analysis.lines = list ? text_lines(list, rules) : std::vector<TextLine>();
+    analysis.lines = list ? text_lines(list, analysis.components, rules) : std::vector<TextLine>();
     clock.lap("lines");
 
     analysis.row_peaks = row_peaks(image);
