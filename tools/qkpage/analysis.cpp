@@ -157,15 +157,29 @@ std::vector<Box> characters_of(_qk_cc_line* line) {
     return characters;
 }
 
-// The lines of one block: its row cuts, each cut out of the block with its components,
-// which lie wholly inside one cut.
+// The lines of one block: its row cuts, each a list of the block's components, which lie
+// wholly inside one cut. Each component is moved to the list of its cut, found by its top,
+// and each list is refreshed once: cutting the lines out one by one would walk and
+// refresh the rest of the block for every line.
 void block_lines(_qk_cc_line* block, std::vector<TextLine>& lines) {
-    for (const auto& run : cut_runs(block, true)) {
-        _qk_rect band;
-        QKRectAssign(&band, block->rect.left, run.first, block->rect.right, run.second);
-        const CCLinePtr line(QKCCLineBreak(block, &band));
-        if (line && line->head)
-            lines.push_back(TextLine{box_of(line->rect), characters_of(line.get())});
+    const std::vector<std::pair<int, int>> cuts = cut_runs(block, true);
+    std::vector<CCLinePtr> parts;
+    for (std::size_t k = 0; k < cuts.size(); ++k)
+        if (!parts.emplace_back(QKCCLineNew(nullptr))) return;
+    for (_qk_cc* cc = block->head; cc;) {
+        _qk_cc* next = cc->next;
+        const auto after = std::upper_bound(
+            cuts.begin(), cuts.end(), int{cc->rect.top},
+            [](int top, const std::pair<int, int>& cut) { return top < cut.first; });
+        if (after != cuts.begin()) {
+            QKCCLineRemoveCC(block, cc, 0, 0);
+            QKCCLineInsertCC(parts[after - cuts.begin() - 1].get(), cc, 0, 0);
+        }
+        cc = next;
+    }
+    for (const CCLinePtr& line : parts) {
+        QKCCLineRemoveCC(line.get(), nullptr, 0, 1);  // refresh the summary
+        if (line->head) lines.push_back(TextLine{box_of(line->rect), characters_of(line.get())});
     }
 }
 
