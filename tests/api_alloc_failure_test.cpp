@@ -577,15 +577,16 @@ std::vector<ApiCase> CollectionRows() {
         Sweep(
             "QKListSort", "sorts in place without its scratch arrays", OnFailure::kHolds,
             [] {
+                // Long enough for the merge of sorted runs, which takes scratch arrays.
                 _qk_list* list = QKListInit();
-                for (int i : {7, 3, 11, 3, 0, 15, 9, 1, 4})
-                    QKListInsertElement(list, &g_items[i], nullptr);
+                for (int i = 0; i < 200; ++i)
+                    QKListInsertElement(list, &g_items[(i * 7) % 16], nullptr);
                 return list;
             },
             [](_qk_list*& list, bool) {
                 QKListSort(list, ByAddress);
                 std::vector<void*> sorted = Elements(list);
-                return std::is_sorted(sorted.begin(), sorted.end()) && sorted.size() == 9;
+                return std::is_sorted(sorted.begin(), sorted.end()) && sorted.size() == 200;
             },
             QKListDestroy),
         Sweep(
