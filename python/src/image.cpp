@@ -29,15 +29,12 @@ std::unique_ptr<Image> empty_image(py::ssize_t width, py::ssize_t height,
     return std::make_unique<Image>(image);
 }
 
-// Arrays of another dtype are compared with the threshold by numpy first, so the
+// Arrays of another number type are compared with the threshold by numpy first, so the
 // packing below only ever reads one byte a pixel.
 py::array byte_pixels(py::array array, double& threshold) {
     py::dtype dtype = array.dtype();
     char kind = dtype.kind();
     if (kind == 'b' || (kind == 'u' && dtype.itemsize() == 1)) return array;
-    if (kind != 'i' && kind != 'u' && kind != 'f')
-        throw py::type_error("an image array must hold bool or numbers, not " +
-                             std::string(py::str(dtype)));
     py::array mask = array.attr("__gt__")(threshold);
     threshold = 0;
     return mask;
@@ -45,6 +42,10 @@ py::array byte_pixels(py::array array, double& threshold) {
 
 std::unique_ptr<Image> image_from_array(py::array array, double threshold,
                                         std::pair<int, int> resolution) {
+    char kind = array.dtype().kind();
+    if (kind != 'b' && kind != 'i' && kind != 'u' && kind != 'f')
+        throw py::type_error("an image array must hold bool or numbers, not " +
+                             std::string(py::str(array.dtype())));
     if (array.ndim() != 2)
         throw py::value_error("an image must be a 2-D array (rows, columns), got a " +
                               std::to_string(array.ndim()) + "-D array");
