@@ -269,7 +269,9 @@ The components of an extraction or a search, in the library's order. A sequence:
 len(), indexing (a Component), iteration; indexing with a slice, a bool mask or an
 index array gives a new ComponentList of copies. `boxes` gives every box at once.
 )doc");
-    list.def("__len__", [](const ComponentList& self) { return self.store->index.size(); })
+    list.def(
+            "__len__", [](const ComponentList& self) { return self.store->index.size(); },
+            "The number of components.")
         .def("__getitem__", &component_at, py::arg("index"), "The component at `index`.")
         .def("__getitem__", &select, py::arg("key"),
              "A new ComponentList of copies of the components chosen by a slice, mask or "
