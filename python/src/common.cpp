@@ -33,6 +33,16 @@ ComponentStore::ComponentStore(_qk_cc_line* owned) : list(owned) {
     reindex();
 }
 
+// A page's list holds thousands of blocks: other threads run while they are released.
+ComponentStore::~ComponentStore() {
+    if (PyGILState_Check()) {
+        py::gil_scoped_release unlocked;
+        QKCCLineFree(list);
+    } else {
+        QKCCLineFree(list);
+    }
+}
+
 void ComponentStore::reindex() {
     index.clear();
     for (_qk_cc* cc = list ? list->head : nullptr; cc; cc = cc->next)

@@ -54,7 +54,7 @@ struct ComponentStore {
     std::mutex pixels;
 
     explicit ComponentStore(_qk_cc_line* owned);
-    ~ComponentStore() { QKCCLineFree(list); }
+    ~ComponentStore();
     ComponentStore(const ComponentStore&) = delete;
     ComponentStore& operator=(const ComponentStore&) = delete;
     void reindex();

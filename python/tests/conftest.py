@@ -2,10 +2,15 @@
 
 import os
 import subprocess
+import sys
 from pathlib import Path
 
 import numpy as np
 import pytest
+
+# The example's PBM reader serves the tests too.
+sys.path.insert(0, str(Path(__file__).parents[1] / "examples"))
+from page import read_pbm  # noqa: E402,F401
 
 CORPUS = Path(os.environ.get("QK_CORPUS_DIR", Path(__file__).parents[3] / "shared" / "corpus"))
 
@@ -17,28 +22,6 @@ def write_pbm(path, pixels):
     with open(path, "wb") as out:
         out.write(b"P4\n%d %d\n" % (width, height))
         out.write(packed.tobytes())
-
-
-def read_pbm(path):
-    """The pixels of a raw PBM file as a bool array."""
-    with open(path, "rb") as source:
-        data = source.read()
-    fields, offset = [], 0
-    while len(fields) < 3:
-        while data[offset : offset + 1].isspace():
-            offset += 1
-        if data[offset : offset + 1] == b"#":
-            offset = data.index(b"\n", offset)
-            continue
-        end = offset
-        while not data[end : end + 1].isspace():
-            end += 1
-        fields.append(data[offset:end])
-        offset = end
-    assert fields[0] == b"P4"
-    width, height = int(fields[1]), int(fields[2])
-    rows = np.frombuffer(data, np.uint8, offset=offset + 1, count=height * ((width + 7) // 8))
-    return np.unpackbits(rows.reshape(height, -1), axis=1)[:, :width].astype(bool)
 
 
 def random_page(seed, height=97, width=131, density=0.3):
