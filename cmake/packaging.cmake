@@ -70,7 +70,7 @@ endforeach()
 include(CPack)
 
 # The package test: the packages unpacked into a scratch root and used from there.
-if(QK_BUILD_TESTS)
+if(QK_BUILD_TESTS_ENABLED)
   find_program(QK_DPKG_SHLIBDEPS dpkg-shlibdeps)
   find_program(QK_DPKG_DEB dpkg-deb)
   if(QK_DPKG_SHLIBDEPS AND QK_DPKG_DEB)
@@ -98,7 +98,10 @@ if(QK_BUILD_TESTS)
         -P ${PROJECT_SOURCE_DIR}/tests/install/run_package_test.cmake)
     # cpack and the install test both install the build tree.
     set_tests_properties(package_consumer PROPERTIES TIMEOUT 300 RESOURCE_LOCK qk_install)
+  elseif(QK_REQUIRE_ALL_PARTS)
+    message(FATAL_ERROR "Cannot run the package test, which QK_REQUIRE_ALL_PARTS requires: "
+                        "dpkg-shlibdeps not found. Install the Debian package dpkg-dev.")
   else()
-    message(STATUS "Package test: not registered (install the Debian package dpkg-dev)")
+    message(STATUS "Skipping the package test: dpkg-shlibdeps not found (Debian: dpkg-dev)")
   endif()
 endif()

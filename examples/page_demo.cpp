@@ -1,18 +1,20 @@
 // The components of a page: the typical call sequence of the library on one page.
 //
-//   qk_page_demo [page.pbm] [-o picture]
+//   qk_page_demo [page.pbm] [-o picture] [-s factor]
 //
 // Reads a PBM page (plain or raw), or without an argument makes a page of its own
 // (text-like blocks of glyph-sized shapes, rule lines and some noise). It copies the
 // raster into a library image, extracts the connected components of the set pixels,
 // orders them top to bottom, prints a summary, and writes a picture of the page with
 // the component boxes drawn in colour: "page_demo.png" (PNG when built with libpng,
-// else "page_demo.ppm") in the current directory, or the path given with -o.
+// else "page_demo.ppm") in the current directory, or the path given with -o; -s makes
+// the picture that many times smaller.
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -196,6 +198,38 @@ Picture Paint(_qk_image* page, _qk_cc_line* list, int width, int height) {
     return picture;
 }
 
+// The picture `factor` times smaller: each block of factor x factor pixels becomes one,
+// the mean of the drawn (coloured) pixels when the block has any, so that one-pixel box
+// lines stay solid, and else the mean grey of the page.
+Picture Reduce(const Picture& picture, int factor) {
+    Picture small;
+    small.width = (picture.width + factor - 1) / factor;
+    small.height = (picture.height + factor - 1) / factor;
+    small.rgb.resize(static_cast<std::size_t>(small.width) * small.height * 3);
+    for (int y = 0; y < small.height; ++y)
+        for (int x = 0; x < small.width; ++x) {
+            long all[3] = {0, 0, 0}, drawn[3] = {0, 0, 0};
+            int all_count = 0, drawn_count = 0;
+            for (int v = y * factor; v < std::min((y + 1) * factor, picture.height); ++v)
+                for (int u = x * factor; u < std::min((x + 1) * factor, picture.width); ++u) {
+                    const std::uint8_t* p =
+                        &picture.rgb[(static_cast<std::size_t>(v) * picture.width + u) * 3];
+                    const bool coloured = p[0] != p[1] || p[1] != p[2];
+                    for (int c = 0; c < 3; ++c) {
+                        all[c] += p[c];
+                        if (coloured) drawn[c] += p[c];
+                    }
+                    ++all_count;
+                    drawn_count += coloured;
+                }
+            std::uint8_t* q = &small.rgb[(static_cast<std::size_t>(y) * small.width + x) * 3];
+            for (int c = 0; c < 3; ++c)
+                q[c] = static_cast<std::uint8_t>(drawn_count ? drawn[c] / drawn_count
+                                                             : all[c] / all_count);
+        }
+    return small;
+}
+
 bool WritePpm(const std::string& path, const Picture& picture) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
@@ -250,7 +284,8 @@ bool WritePicture(const std::string& path, const Picture& picture) {
 // ---------------------------------------------------------------------------
 
 int Usage() {
-    std::fprintf(stderr, "usage: qk_page_demo [page.pbm] [-o picture.png|picture.ppm]\n");
+    std::fprintf(stderr,
+                 "usage: qk_page_demo [page.pbm] [-o picture.png|picture.ppm] [-s factor]\n");
     return 2;
 }
 
@@ -264,10 +299,15 @@ void PrintComponent(int rank, const _qk_cc* cc) {
 
 int main(int argc, char** argv) {
     std::string input, output = kPictureName;
+    int factor = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-o") == 0) {
             if (++i == argc) return Usage();
             output = argv[i];
+        } else if (std::strcmp(argv[i], "-s") == 0) {
+            if (++i == argc) return Usage();
+            factor = std::atoi(argv[i]);
+            if (factor < 1 || factor > 64) return Usage();
         } else if (argv[i][0] == '-' || !input.empty()) {
             return Usage();
         } else {
@@ -349,7 +389,9 @@ int main(int argc, char** argv) {
     QKCCLineFree(clean);
 
     int status = 0;
-    if (WritePicture(output, Paint(page, list, raster.width, raster.height))) {
+    Picture picture = Paint(page, list, raster.width, raster.height);
+    if (factor > 1) picture = Reduce(picture, factor);
+    if (WritePicture(output, picture)) {
         std::printf("picture: %s (component boxes in red)\n", output.c_str());
     } else {
         std::fprintf(stderr, "qk_page_demo: cannot write %s\n", output.c_str());

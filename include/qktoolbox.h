@@ -11,6 +11,63 @@
  *    ignored by setters and give 0 or null from getters.
  *  - A null object passed to a free function does nothing.
  */
+/*
+ * Contents: the groups of this header in order, each with what it is for and its main
+ * entry points. Search for a group's name to reach its banner.
+ *
+ *  1. Library frame: start and stop, the allocator every object comes from, the about
+ *     banner with the version, and the debug log.
+ *       QKToolBoxInit, QKToolBoxTerm, QKMemAlloc, QKMemFree, QKToolBoxAbout,
+ *       QKDebugInfoOutput
+ *  2. Geometry: the rectangle and point records, bounding boxes, and the relations
+ *     between two rectangles (overlap, difference, relative position, distance).
+ *       QKRectAssign, QKRectInit, QKRectMerge, QKRectIn, QKRectOverlap, QKRectPosition,
+ *       QKRectDistance
+ *  3. Images: binary, grey and colour rasters built from caller buffers; pixel access,
+ *     drawing, pasting one image into another, and resizing.
+ *       QKImageGenerate, QKImageGenerateEmpty, QKImagePixelGet, QKImageRectSet,
+ *       QKImageCCSet, QKImageQKImageSet, QKImageResize, QKImageFree
+ *  4. Runs and run regions: the runs of a profile, a rectangle of a binary image
+ *     encoded as rows or columns of runs, and the measures of a region's outline.
+ *       QKRunsGet, QKRunRegionGet, QKRunRegionMostRunLength, QKFrameBound,
+ *       QKFrameDensity, QKRunRegionFree
+ *  5. Connected components: extraction of the components of a region (set or clear
+ *     pixels, 4- or 8-connected, sub-sampled, border and speck removal), and editing
+ *     component lists: merging, ordering under 52 codes, splitting, copying.
+ *       QKGetCCOptionCreate, QKCCLineGet, QKCCLineSort, QKCCLineMerge, QKCCLineBreak,
+ *       QKCCLineCopy, QKCCLineFree
+ *     Measures and neighbours: distances that follow the pixel shapes, stroke width,
+ *     aspect and density, the component that touches a point from one side.
+ *       QKCCDistance, QKCCLineDistance, QKCCLineStrokeWidth, QKCCAspectRatio,
+ *       QKCCDensityRatio, QKFindTopCC
+ *     Holes and rule lines: the enclosed regions of a component or a rectangle, and
+ *     the components that look like horizontal or vertical rules.
+ *       QKImageFindHole, QKCCFindHole, QKCCLineSelectHorizontalLine,
+ *       QKCCLineSelectVerticalLine
+ *  6. Projection and cutting: profiles of images, component lists and run regions;
+ *     compact rectangles and the cut points between lines and between characters.
+ *       QKImageProjection, QKCCLineProjection, QKRunRegionProjection,
+ *       QKImageGetCompactRect, QKImageFindCutPoint, QKCCLineGetProjectionCuts
+ *  7. Signals and peaks: the valleys and peaks of 1-D signals with their neighbours,
+ *     smoothing away small ones, and scans of integer signals.
+ *       QKPeakArrayFind, QKPeakFind, QKPeakFindNext, QKPeakArrayGetPeakAttribute,
+ *       QKArrayRemoveSmallPeak, QKSignalLessThanValue, QKSignalMinMaxValue
+ *  8. Containers: array, list, set, stack, queue and tree of caller pointers, with
+ *     caller release and compare functions.
+ *       QKArrayInit, QKArrayAppendElement, QKListInit, QKListInsertElement, QKSetInit,
+ *       QKStackInit, QKQueueInit, QKTreeInit, QKTreeInsertNode, QKTreeTraverse
+ *  9. Layout bags: the rectangles that identical runs stack into, in a horizontal and
+ *     a vertical list, largest first (the bands and gaps of a page's background).
+ *       QKBagCreate, QKBagGet, QKBagGetHList, QKBagGetVList, QKBagFree
+ * 10. Dictionary: words of 16-bit characters over a fixed alphabet in a letter tree,
+ *     and its portable file.
+ *       QKDictionaryInit, QKDictionaryAddWord, QKDictionaryFindWord, QKDictionarySave,
+ *       QKDictionaryLoad, QKDictionaryFree
+ * 11. Files: memory and stream files with piecewise writing, 8-bit and 16-bit line
+ *     reading, and whole-file load and save.
+ *       QKFileCreate, QKFileOpen, QKFileWrite, QKFileReadLineA, QKFileReadLineW,
+ *       QKFileLoad, QKFileSave, QKFileDestroy
+ */
 #ifndef QKTOOLBOX_H
 #define QKTOOLBOX_H
 
