@@ -90,9 +90,9 @@ _qk_rect rect_argument(py::handle rect, const char* what);
 py::tuple rect_tuple(const _qk_rect& rect);
 
 // The registration of each part of the module.
-void bind_image(py::module_& module);
-void bind_components(py::module_& module);
-void bind_regions(py::module_& module);
+// Each returns the classes it registers, for the parts that add methods to them.
+py::class_<Image> bind_image(py::module_& module);
+py::class_<RunRegion> bind_regions(py::module_& module);
 void bind_signals(py::module_& module);
 void bind_dictionary(py::module_& module);
 

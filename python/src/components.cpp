@@ -171,7 +171,7 @@ py::array component_mask(const Component& self) {
 
 }  // namespace
 
-void bind_components(py::module_& module) {
+std::pair<ComponentClass, ListClass> bind_components(py::module_& module) {
     PYBIND11_NUMPY_DTYPE(BoxRecord, left, top, right, bottom, pixel_count);
     PYBIND11_NUMPY_DTYPE(ComponentRunRecord, row, start, end);
 
@@ -311,6 +311,7 @@ by left, top, height, width, area or pixel count, ascending or descending.
             return "<qktoolbox.ComponentList of " + std::to_string(self.store->index.size()) +
                    " components>";
         });
+    return {component, list};
 }
 
 }  // namespace qkpy

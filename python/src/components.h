@@ -34,6 +34,8 @@ void with_pixels(ComponentStore& a, ComponentStore& b, const std::function<void(
 using ComponentClass = py::class_<Component>;
 using ListClass = py::class_<ComponentList>;
 
+std::pair<ComponentClass, ListClass> bind_components(py::module_& module);
+
 }  // namespace qkpy
 
 #endif

@@ -175,11 +175,12 @@ ImageArgument::ImageArgument(py::handle object, double threshold) {
     image_ = converted_->get();
 }
 
-void bind_image(py::module_& module) {
-    py::class_<Image>(module, "Image", R"doc(
+py::class_<Image> bind_image(py::module_& module) {
+    py::class_<Image> image(module, "Image", R"doc(
 A binary page image held by the library: one bit a pixel, True for a set (black)
 pixel. Make one from any 2-D array, read it back with numpy.asarray(image).
-)doc")
+)doc");
+    image
         .def(py::init([](py::handle array, double threshold, std::pair<int, int> resolution) {
                  py::array checked = py::array::ensure(array);
                  if (!checked) throw py::type_error("an image is made from a 2-D array");
@@ -309,6 +310,7 @@ in the image is not drawn.
             return "<qktoolbox.Image " + std::to_string(self.get()->width) + " x " +
                    std::to_string(self.get()->height) + ">";
         });
+    return image;
 }
 
 }  // namespace qkpy

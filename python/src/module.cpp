@@ -1,6 +1,6 @@
 // The extension module behind the `qktoolbox` package.
 
-#include "common.h"
+#include "components.h"
 
 PYBIND11_MODULE(_qktoolbox, module) {
     module.doc() = "Primitives for analysing scanned document pages (the compiled part).";

@@ -82,7 +82,7 @@ py::object bound(const RunRegion& self, int start, int stop, bool positions) {
 
 }  // namespace
 
-void bind_regions(py::module_& module) {
+py::class_<RunRegion> bind_regions(py::module_& module) {
     PYBIND11_NUMPY_DTYPE(RegionRunRecord, line, start, end);
     PYBIND11_NUMPY_DTYPE(RegionLineRecord, position, run_count, first, last, run_length, extent);
 
@@ -108,11 +108,12 @@ of an image or 2-D array: one line per row (direction ROWS, 0) or per column
 interpreter lock is released while the region is built.
 )doc");
 
-    py::class_<RunRegion>(module, "RunRegion", R"doc(
+    py::class_<RunRegion> region(module, "RunRegion", R"doc(
 A rectangle of a binary image cut into rows or columns, with the runs of set or of
 clear pixels of each line, in absolute coordinates. Returned by run_region() and by
 the run regions of components.
-)doc")
+)doc");
+    region
         .def_property_readonly(
             "rect", [](const RunRegion& self) { return rect_tuple(self.region->rect); },
             "The rectangle encoded, (left, top, right, bottom).")
@@ -226,6 +227,7 @@ flags (FRAME_PLATEAU_FIRST, _LAST, _INNER, FRAME_STRICT) accept that point.
             return "<qktoolbox.RunRegion of " + std::to_string(self.region->line_count) +
                    (self.region->direction == QK_RUNS_VERTICAL ? " columns>" : " rows>");
         });
+    return region;
 }
 
 }  // namespace qkpy

@@ -40,7 +40,8 @@ class Reference:
     def __init__(self, program):
         self.program = program
 
-    def run(self, *arguments, stdin=None):
+    def run(self, *arguments, stdin=None, width=None):
+        """The printed lines as a 2-D integer array; `width` shapes an empty result."""
         done = subprocess.run(
             [self.program, *map(str, arguments)],
             input=stdin,
@@ -49,7 +50,9 @@ class Reference:
             check=True,
         )
         rows = [list(map(int, line.split())) for line in done.stdout.splitlines()]
-        return np.array(rows, dtype=np.int64).reshape(len(rows), -1)
+        if not rows:
+            return np.zeros((0, width or 0), dtype=np.int64)
+        return np.array(rows, dtype=np.int64)
 
 
 @pytest.fixture(scope="session")

@@ -28,7 +28,7 @@ def boxes_table(components):
 def test_generated_pages_match_the_library(tmp_path, reference, seed, options, property):
     page = random_page(seed)
     write_pbm(tmp_path / "page.pbm", page)
-    expected = reference.run("components", tmp_path / "page.pbm", property)
+    expected = reference.run("components", tmp_path / "page.pbm", property, width=5)
     assert np.array_equal(boxes_table(qk.components(page, **options)), expected)
 
 
@@ -44,14 +44,14 @@ def test_generated_pages_match_the_library(tmp_path, reference, seed, options, p
 def test_extraction_options_match_the_library(tmp_path, reference, options, arguments):
     page = random_page(7)
     write_pbm(tmp_path / "page.pbm", page)
-    expected = reference.run("components", tmp_path / "page.pbm", *arguments)
+    expected = reference.run("components", tmp_path / "page.pbm", *arguments, width=5)
     assert np.array_equal(boxes_table(qk.components(page, **options)), expected)
 
 
 def test_runs_match_the_library_and_rebuild_the_page(tmp_path, reference):
     page = random_page(4)
     write_pbm(tmp_path / "page.pbm", page)
-    expected = reference.run("component-runs", tmp_path / "page.pbm", BLACK)
+    expected = reference.run("component-runs", tmp_path / "page.pbm", BLACK, width=4)
     found = qk.components(page)
     runs = [
         (index, run["row"], run["start"], run["end"])
@@ -71,7 +71,7 @@ def test_corpus_pages_match_the_library_and_the_counts(tmp_path, reference, page
     for connectivity, property, count in [(8, BLACK, "cc8"), (4, BLACK | FOUR, "cc4")]:
         found = qk.components(pixels, connectivity=connectivity)
         assert len(found) == int(page[count])
-        expected = reference.run("components", CORPUS / page["file"], property)
+        expected = reference.run("components", CORPUS / page["file"], property, width=5)
         assert np.array_equal(boxes_table(found), expected)
 
 

@@ -11,7 +11,7 @@ from conftest import random_page, write_pbm
 def test_runs_match_the_library(tmp_path, reference, direction, black):
     page = random_page(3)
     write_pbm(tmp_path / "page.pbm", page)
-    expected = reference.run("region", tmp_path / "page.pbm", int(black), direction)
+    expected = reference.run("region", tmp_path / "page.pbm", int(black), direction, width=3)
     region = qk.run_region(page, black=black, direction=direction)
     runs = region.runs
     found = np.stack([runs["line"], runs["start"], runs["end"]], axis=1).astype(np.int64)

@@ -48,7 +48,7 @@ def signals():
 )
 def test_peaks_match_the_library(reference, signal, kind, strict, options):
     stdin = " ".join(map(str, signal))
-    expected = reference.run("peaks", options, 0, len(signal), stdin=stdin)
+    expected = reference.run("peaks", options, 0, len(signal), stdin=stdin, width=10)
     found = qk.find_peaks(signal, kind=kind, strict=strict)
     assert found.dtype == qk.PEAK_DTYPE
     table = np.array([list(record) for record in found.tolist()], dtype=np.int64).reshape(-1, 10)
