@@ -28,6 +28,20 @@ FRAME_STRICT: int
 PEAK_VALLEY: int
 PEAK_PEAK: int
 PEAK_DTYPE: np.dtype
+POS_LEFT: int
+POS_ABOVE: int
+POS_RIGHT: int
+POS_BELOW: int
+POS_NOT_BELOW: int
+POS_NOT_ABOVE: int
+POS_B_INSIDE: int
+POS_A_INSIDE: int
+POS_H_OVERLAP: int
+POS_V_OVERLAP: int
+DIST_H_GAP: int
+DIST_V_GAP: int
+DIST_GAP_SUM: int
+DIST_CENTRE: int
 
 class Image:
     """A binary page image held by the library, one bit a pixel."""
@@ -224,6 +238,21 @@ def signal_extremes(
     signal: ArrayLike, start: int = 0, stop: Optional[int] = None
 ) -> Tuple[int, int, int, int]:
     """(max_value, max_index, min_value, min_index) of a range."""
+
+def rect_overlap(a: Rect, b: Rect, vertical: bool = False) -> Tuple[int, int, int, int]:
+    """(length, union percent, a percent, b percent) of the overlap of two boxes."""
+
+def interval_overlap(a_start: int, a_end: int, b_start: int, b_end: int) -> Tuple[int, int, int, int]:
+    """rect_overlap() of two intervals."""
+
+def rect_difference(a: Rect, b: Rect, kind: str) -> Tuple[int, int, int]:
+    """(larger, against a, against b) percentages of a difference of sizes or centres."""
+
+def rect_position(a: Rect, b: Rect) -> int:
+    """Where a lies relative to b, as POS_ bits."""
+
+def rect_distance(a: Rect, b: Rect, kind: int = 3) -> int:
+    """A gap or the centre distance of two boxes."""
 
 class Dictionary:
     """A word list over a fixed alphabet, with its own file format."""

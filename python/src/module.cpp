@@ -13,4 +13,5 @@ PYBIND11_MODULE(_qktoolbox, module) {
     qkpy::bind_regions(module);
     qkpy::bind_signals(module);
     qkpy::bind_dictionary(module);
+    qkpy::bind_geometry(module);
 }
