@@ -1,5 +1,7 @@
 // The Dictionary class: word lists over a fixed alphabet, and their files.
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 
@@ -98,6 +100,12 @@ std::unique_ptr<Dictionary> load(py::handle path) {
     std::string name = path_argument(path);
     // Opened once here only to tell a missing or unreadable file from a bad one.
     std::FILE* file = std::fopen(name.c_str(), "rb");
+    struct stat status;
+    if (file && fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
+        std::fclose(file);
+        file = nullptr;
+        errno = EISDIR;
+    }
     if (!file) {
         PyErr_SetFromErrnoWithFilename(PyExc_OSError, name.c_str());
         throw py::error_already_set();

@@ -228,11 +228,12 @@ file. Bits past `width` are ignored.
              "The pixels as a new bool array of shape (height, width).")
         .def(
             "__array__",
-            [](const Image& self, py::object dtype) {
+            [](const Image& self, py::object dtype, py::object) {
                 py::array pixels = image_to_array(self);
                 return dtype.is_none() ? pixels : pixels.attr("astype")(dtype).cast<py::array>();
             },
-            py::arg("dtype") = py::none(), "numpy.asarray(image): the pixels as a bool array.")
+            py::arg("dtype") = py::none(), py::arg("copy") = py::none(),
+            "numpy.asarray(image): the pixels as a new bool array (always a copy).")
         .def("packed", &image_packed, R"doc(
 The rows as packed bits: a new uint8 array of shape (height, (width + 7) // 8), most
 significant bit leftmost, the bits past the width clear.

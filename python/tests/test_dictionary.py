@@ -40,6 +40,8 @@ def test_files_round_trip(tmp_path, options, words):
 def test_unreadable_files_raise(tmp_path):
     with pytest.raises(FileNotFoundError):
         qk.Dictionary.load(tmp_path / "missing.dict")
+    with pytest.raises(IsADirectoryError):
+        qk.Dictionary.load(tmp_path)
     (tmp_path / "bad.dict").write_bytes(b"\x01\x05" + b"\x00" * 40)
     with pytest.raises(ValueError, match="not a dictionary file"):
         qk.Dictionary.load(tmp_path / "bad.dict")
