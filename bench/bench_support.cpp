@@ -25,6 +25,22 @@ _qk_image* LoadCorpusImage(const std::string& file) {
                            static_cast<unsigned short>(page.stride), 0, 300, 300);
 }
 
+const std::vector<BenchPage>& BenchPages() {
+    static const std::vector<BenchPage> pages = [] {
+        std::vector<BenchPage> list{{"generated", SyntheticTextPage()}};
+        for (const std::string& file : Corpus300DpiPages()) {
+            if (_qk_image* image = LoadCorpusImage(file)) list.push_back({file, image});
+        }
+        return list;
+    }();
+    return pages;
+}
+
+void ReleaseBenchPages() {
+    for (const BenchPage& page : BenchPages())
+        QKImageFree(page.image);
+}
+
 _qk_image* SyntheticTextPage(unsigned int seed) {
     const int width = 2480, height = 3508;
     _qk_image* image = QKImageGenerateEmpty(width, height, QK_PIXEL_BINARY, 300, 300);

@@ -22,6 +22,19 @@ _qk_image* LoadCorpusImage(const std::string& file);
 // the same for every call with the same seed. Caller frees with QKImageFree.
 _qk_image* SyntheticTextPage(unsigned int seed = 1);
 
+// A page of a benchmark run: its name and its image.
+struct BenchPage {
+    std::string name;
+    _qk_image* image;
+};
+
+// The generated page, then each 300-dpi corpus page that can be read; loaded on first
+// use and kept until ReleaseBenchPages.
+const std::vector<BenchPage>& BenchPages();
+
+// Releases the images of BenchPages.
+void ReleaseBenchPages();
+
 // Runs the benchmarks registered so far with the command line's options and
 // returns the exit status (1 for an unrecognised argument).
 int RunRegisteredBenchmarks(int argc, char** argv);

@@ -16,23 +16,6 @@
 
 namespace {
 
-struct Page {
-    std::string name;
-    _qk_image* image;
-};
-
-// The pages of the run, loaded once and kept (they are freed at exit).
-const std::vector<Page>& Pages() {
-    static const std::vector<Page> pages = [] {
-        std::vector<Page> list{{"generated", SyntheticTextPage()}};
-        for (const std::string& file : Corpus300DpiPages()) {
-            if (_qk_image* image = LoadCorpusImage(file)) list.push_back({file, image});
-        }
-        return list;
-    }();
-    return pages;
-}
-
 unsigned long RunCount(_qk_run_region* region) {
     unsigned long runs = 0;
     for (unsigned int i = 0; i < region->line_count; ++i)
@@ -49,7 +32,7 @@ void SetRates(benchmark::State& state, const _qk_image* page, double runs) {
             benchmark::Counter(runs, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void Encode(benchmark::State& state, const Page* page, unsigned short direction,
+void Encode(benchmark::State& state, const BenchPage* page, unsigned short direction,
             unsigned char color) {
     _qk_run_region* probe = QKRunRegionGet(page->image, nullptr, color, direction);
     if (!probe) {
@@ -66,7 +49,7 @@ void Encode(benchmark::State& state, const Page* page, unsigned short direction,
     SetRates(state, page->image, runs);
 }
 
-void RowProfile(benchmark::State& state, const Page* page) {
+void RowProfile(benchmark::State& state, const BenchPage* page) {
     const _qk_rect whole{0, 0, page->image->width, page->image->height};
     std::vector<unsigned short> profile(whole.bottom);
     for (auto _ : state) {
@@ -80,7 +63,7 @@ void RowProfile(benchmark::State& state, const Page* page) {
 
 // The floor for horizontal encoding: every word of the page read and its pixel
 // changes marked, nothing stored.
-void BareWordScan(benchmark::State& state, const Page* page) {
+void BareWordScan(benchmark::State& state, const BenchPage* page) {
     const _qk_image* image = page->image;
     for (auto _ : state) {
         std::uint64_t changes = 0;
@@ -99,8 +82,8 @@ void BareWordScan(benchmark::State& state, const Page* page) {
 }
 
 void RegisterAll() {
-    for (const Page& page : Pages()) {
-        const Page* p = &page;
+    for (const BenchPage& page : BenchPages()) {
+        const BenchPage* p = &page;
         benchmark::RegisterBenchmark(("RunRegionGet/rows/set/" + page.name).c_str(), Encode, p, 0,
                                      1)
             ->Unit(benchmark::kMillisecond);
@@ -125,7 +108,6 @@ void RegisterAll() {
 int main(int argc, char** argv) {
     RegisterAll();
     const int status = RunRegisteredBenchmarks(argc, argv);
-    for (const Page& page : Pages())
-        QKImageFree(page.image);
+    ReleaseBenchPages();
     return status;
 }

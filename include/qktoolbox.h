@@ -1049,8 +1049,10 @@ QK_API void QKSignalMinMaxValue(int* signal, int from, int to, int* max_value, i
                                 int* min_value, int* min_index);
 
 /* ======================================================================== */
-/* Containers: the pointer array.                                           */
+/* Containers: array, list, set, stack, queue and tree.                     */
 /* ======================================================================== */
+
+/* ---- The pointer array ----------------------------------------------- */
 
 /* A fixed-capacity array of caller pointers. It never grows by itself: the capacity is
  * set at creation and changed only by QKArraySetSize. The element count callers see is
@@ -1123,6 +1125,372 @@ QK_API void QKArraySetElement(_qk_array* array, void* element, int index);
  * slot exists. A full array, one of capacity 0 and a null array are left unchanged. */
 QK_API void QKArrayAppendElement(_qk_array* array, void* element);
 
+/* ---- The doubly linked list ------------------------------------------ */
+
+/* One node of a list: the caller's element and the links of the chain. */
+struct _qk_list_node {
+    void* element;
+    _qk_list_node* prev; /* null for the first node */
+    _qk_list_node* next; /* null for the last node */
+};
+
+/* A doubly linked list of caller pointers. The list owns its nodes; an element is
+ * passed to element_free_function, when set, as its node is removed or the list is
+ * destroyed. `aside` is the head of a side chain used inside the library while a bag is
+ * filled; it is null whenever a list is handed to a caller. */
+struct _qk_list {
+    int element_number; /* nodes in the chain from first to last */
+    _qk_list_node* first;
+    _qk_list_node* last;
+    _qk_list_node* aside;
+    unsigned char (*element_free_function)(void*); /* may be null */
+};
+
+/* A new empty list; null when the allocation fails. Release with QKListDestroy. */
+QK_API _qk_list* QKListInit();
+
+/* Removes the nodes front to back, passing each element to the release function when one
+ * is set, then releases the list. A null list does nothing. */
+QK_API void QKListDestroy(_qk_list* list);
+
+/* Finds `node` in the list from the first node on; when found, unlinks it, passes its
+ * element to the release function when one is set, releases the node and returns 1.
+ * Returns 0, changing nothing, for a null list or node, an empty list or a node that is
+ * not in the list (one of another list included). */
+QK_API unsigned char QKListRemoveNode(_qk_list* list, _qk_list_node* node);
+
+/* Installs the element release function (null: none). A null list is ignored. */
+QK_API void QKListSetElementFreeFunction(_qk_list* list, unsigned char (*free_function)(void*));
+
+/* The number of nodes; 0 for a null list. */
+QK_API int QKListGetElementNumber(_qk_list* list);
+
+/* The first node, null for an empty or null list. */
+QK_API _qk_list_node* QKListGetFirstNode(_qk_list* list);
+
+/* The node after `node`; null for the last node or a null node. */
+QK_API _qk_list_node* QKListNodeGetNextNode(_qk_list_node* node);
+
+/* The element of `node`; null for a null node. */
+QK_API void* QKListNodeGetElement(_qk_list_node* node);
+
+/* Sorts the list ascending by `compare`, stably: the result is exactly the order that
+ * taking the nodes one by one, in their old order, and inserting each by the rule of
+ * QKListInsertNode gives, but in O(n log n) time (a merge of sorted runs that takes the
+ * later element first only when compare(earlier, later) is positive). That holds for any
+ * compare function that is a consistent order (a strict weak ordering: transitive, with
+ * transitive equivalence). For one that is not, the nodes come out in some order of their
+ * own, each exactly once, which may differ from that of element-by-element insertion.
+ * No node is allocated or released; two scratch arrays are taken for the time of the
+ * call, and when they cannot be had the chain is sorted in place to the same result, so
+ * the sort never fails. Nothing happens for a null list, a null compare function or
+ * fewer than 2 elements. */
+QK_API void QKListSort(_qk_list* list, int (*compare)(void*, void*));
+
+/* Links a caller-made node (its element set; its links are overwritten) into the list:
+ * before the first node n for which compare(n's element, the node's element) is
+ * positive, so after every element that compares equal; at the end when there is none
+ * or `compare` is null. The list then owns the node and releases it with QKMemFree, so
+ * it must come from QKMemAlloc and must not be linked in any list. A null list or node
+ * is ignored. */
+QK_API void QKListInsertNode(_qk_list* list, _qk_list_node* node, int (*compare)(void*, void*));
+
+/* Makes a node for `element` and links it as QKListInsertNode does; returns the node.
+ * Null, changing nothing, for a null list, a null element or a failed allocation. */
+QK_API _qk_list_node* QKListInsertElement(_qk_list* list, void* element,
+                                          int (*compare)(void*, void*));
+
+/* The node at `index` (0 is the first), reached by walking the chain; null for a null
+ * list or an index outside 0 .. element number - 1. */
+QK_API _qk_list_node* QKListGetNodeN(_qk_list* list, int index);
+
+/* ---- Set, stack and queue of fixed capacity -------------------------- */
+
+/* Each of the three is one zero-filled block: the record followed by `capacity` pointer
+ * slots, which `items` points to. The capacity is fixed at creation; a full container
+ * ignores further insertions. None of them releases its elements: destroying one
+ * releases only its block. A negative capacity gives null; capacity 0 gives a container
+ * that stays empty. */
+
+/* A set of distinct pointers. An empty slot holds null; removal leaves holes, which
+ * later additions fill from the lowest. `count` is the number of non-null slots.
+ * Callers may set `allow_duplicates` by writing the record (no function of the library
+ * sets it): the presence test of additions is then skipped, and a removal clears every
+ * slot holding the element. */
+struct _qk_set {
+    int capacity;
+    int count;                      /* stored elements */
+    unsigned char allow_duplicates; /* 0 at creation */
+    void** items;
+};
+
+/* A stack: the bottom element in slot 0, the top one in slot count - 1. */
+struct _qk_stack {
+    int capacity;
+    int count;
+    void** items;
+};
+
+/* A queue in a ring of slots: the oldest element in slot `head`, the next one goes to
+ * slot `tail`; both wrap from capacity - 1 to 0. */
+struct _qk_queue {
+    int capacity;
+    int count;
+    int head;
+    int tail;
+    void** items;
+};
+
+/* A new empty set; null for a negative capacity or when the allocation fails. Release
+ * with QKSetDestroy. */
+QK_API _qk_set* QKSetInit(int capacity);
+
+/* Releases the set's block, not the elements. A null set does nothing. */
+QK_API void QKSetDestroy(_qk_set* set);
+
+/* The number of stored elements; 0 for a null set. */
+QK_API int QKSetElementNumber(_qk_set* set);
+
+/* Adds `element` to the lowest empty slot and returns 1; when it is already stored (and
+ * duplicates are not allowed) nothing changes and the result is also 1. 0 for a null
+ * set or a full one (count >= capacity), also when the element is already there. A null
+ * element is never stored: on a set that is not full the result is 1 and nothing
+ * changes, with or without allow_duplicates. */
+QK_API unsigned char QKSetAddElement(_qk_set* set, void* element);
+
+/* Clears the first slot holding `element` (every such slot with allow_duplicates) and
+ * returns 1, also when the element is not there. 0 for a null or empty set. Removing
+ * null changes nothing. */
+QK_API unsigned char QKSetRemoveElement(_qk_set* set, void* element);
+
+/* The content of slot `index` (null for an empty slot) when 0 <= index < count; null
+ * otherwise or for a null set. With holes, elements in slots at or past count are not
+ * reachable by index. */
+QK_API void* QKSetGetElement(_qk_set* set, int index);
+
+/* A new empty stack; null for a negative capacity or when the allocation fails. Release
+ * with QKStackDestroy. */
+QK_API _qk_stack* QKStackInit(int capacity);
+
+/* Releases the stack's block, not the elements. A null stack does nothing. */
+QK_API void QKStackDestroy(_qk_stack* stack);
+
+/* Puts `element` on top; ignored when the stack is full or null. */
+QK_API void QKStackElementPush(void* element, _qk_stack* stack);
+
+/* Takes the top element off (its slot is cleared) and returns it; null for a null or
+ * empty stack. */
+QK_API void* QKStackElementPop(_qk_stack* stack);
+
+/* The number of elements; 0 for a null stack. */
+QK_API int QKStackElementNumber(_qk_stack* stack);
+
+/* Element `index` counted from the bottom (0) when 0 <= index < count; null otherwise or
+ * for a null stack. */
+QK_API void* QKStackElementGet(int index, _qk_stack* stack);
+
+/* The top element, left in place; null for a null or empty stack. */
+QK_API void* QKStackElementGetTop(_qk_stack* stack);
+
+/* A new empty queue; null for a negative capacity or when the allocation fails.
+ * Release with QKQueueDestroy. */
+QK_API _qk_queue* QKQueueInit(int capacity);
+
+/* Releases the queue's block, not the elements. A null queue does nothing. */
+QK_API void QKQueueDestroy(_qk_queue* queue);
+
+/* Puts `element` in slot `tail` and advances it; ignored when the queue is full or
+ * null. */
+QK_API void QKQueueElementPush(void* element, _qk_queue* queue);
+
+/* Takes the oldest element out (its slot is cleared, `head` advances) and returns it;
+ * null for a null or empty queue. */
+QK_API void* QKQueueElementPop(_qk_queue* queue);
+
+/* The number of elements; 0 for a null queue. */
+QK_API int QKQueueElementNumber(_qk_queue* queue);
+
+/* The element `index` places after the oldest (0 is the oldest), left in place; null
+ * when index < 0, index >= count or the queue is null. */
+QK_API void* QKQueueElementGet(int index, _qk_queue* queue);
+
+/* ---- The ordered tree ------------------------------------------------ */
+
+struct _qk_tree_node;
+
+/* An ordered tree of caller pointers: one root, and under each node a doubly linked row
+ * of children. The tree owns every node linked into it and, when destroyed, passes
+ * the elements and the info to the release functions that are set. */
+struct _qk_tree {
+    void* info;      /* the tree's info, readable from every linked node */
+    int node_number; /* nodes linked by the insert operations */
+    _qk_tree_node* root;
+    unsigned char (*element_free_function)(void*); /* may be null */
+    unsigned char (*info_free_function)(void*);    /* may be null */
+};
+
+/* One node of a tree. */
+struct _qk_tree_node {
+    void* element;
+    int child_count; /* children linked under this node */
+    _qk_tree_node* prev_sibling;
+    _qk_tree_node* next_sibling;
+    _qk_tree_node* first_child;
+    _qk_tree_node* last_child;
+    _qk_tree_node* parent; /* null for the root */
+    _qk_tree* tree;        /* the tree the node was linked into; null before */
+    /* Null at creation and never set by the library; a caller may set it to release
+     * this node's element instead of the tree's element_free_function. */
+    unsigned char (*node_free_function)(void*);
+};
+
+/* Bit of QKTreeTraverse's flags: list only the nodes without children. */
+#define QK_TREE_LEAVES_ONLY 0x1000
+
+/* A new empty tree; null when the allocation fails. Release with QKTreeDestroy. */
+QK_API _qk_tree* QKTreeInit();
+
+/* Releases the root's subtree in post-order (children before their parent, siblings in
+ * order, the root last), passing each node's element, null included, to the node's
+ * node_free_function when set, otherwise to the tree's element_free_function when set;
+ * then passes a non-null info to the info release function when set; then releases
+ * the tree. The walk follows the links and uses no call stack or memory, so trees of
+ * any depth are fine. A null tree does nothing. */
+QK_API void QKTreeDestroy(_qk_tree* tree);
+
+/* Install the release functions (null: none) and the info. A null tree is ignored. */
+QK_API void QKTreeSetInfoFreeFunction(_qk_tree* tree, unsigned char (*free_function)(void*));
+QK_API void QKTreeSetElementFreeFunction(_qk_tree* tree, unsigned char (*free_function)(void*));
+QK_API void QKTreeSetTreeInfo(_qk_tree* tree, void* info);
+
+/* The number of nodes linked by the insert operations; 0 for a null tree. */
+QK_API int QKTreeGetNodeNumber(_qk_tree* tree);
+
+/* The root; null for an empty or null tree. */
+QK_API _qk_tree_node* QKTreeGetRoot(_qk_tree* tree);
+
+/* A new unlinked node holding `element`; null when the allocation fails. Link it with
+ * QKTreeInsertNode or QKTreeNodeInsertChild; a node never linked is the caller's, to
+ * be released with QKMemFree. */
+QK_API _qk_tree_node* QKTreeNodeNew(void* element);
+
+/* The named link or field of a node; null for a null node. */
+QK_API _qk_tree_node* QKTreeNodeGetNextSibling(_qk_tree_node* node);
+QK_API _qk_tree_node* QKTreeNodeGetPrevSibling(_qk_tree_node* node);
+QK_API _qk_tree_node* QKTreeNodeGetFirstChild(_qk_tree_node* node);
+QK_API _qk_tree_node* QKTreeNodeGetLastChild(_qk_tree_node* node);
+QK_API _qk_tree_node* QKTreeNodeGetParent(_qk_tree_node* node);
+QK_API void* QKTreeNodeGetElement(_qk_tree_node* node);
+
+/* The info of the tree the node is linked into; null for a null node or one that is
+ * not linked into a tree. */
+QK_API void* QKTreeNodeGetTreeInfo(_qk_tree_node* node);
+
+/* Makes a node for `element` and, when the tree has no root, makes it the root (its
+ * tree set) and counts it; returns the node. When the tree already has a root the new
+ * node is returned unlinked and not counted: it is the caller's, who may link it with
+ * QKTreeNodeInsertChild or release it with QKMemFree. Null, changing nothing, for a
+ * null tree or when the allocation fails. */
+QK_API _qk_tree_node* QKTreeInsertNode(_qk_tree* tree, void* element);
+
+/* The same with a caller-made node (from QKTreeNodeNew, not linked anywhere): on a
+ * tree without root it becomes the root, whatever it holds below it, and counts as one
+ * node; on a tree with a root it is returned unlinked and not counted. Null for a null
+ * tree or node. */
+QK_API _qk_tree_node* QKTreeInsertNode(_qk_tree* tree, _qk_tree_node* node);
+
+/* Makes a node for `element` and links it as a child of `parent`: before the first
+ * child c for which compare(c's element, element) is positive, so after every child
+ * that compares equal; last when there is none or `compare` is null. The node takes
+ * the parent's tree, and the parent's child_count and that tree's node_number grow by
+ * one. Returns the node; null, changing nothing, for a null parent or when the
+ * allocation fails. */
+QK_API _qk_tree_node* QKTreeNodeInsertChild(_qk_tree_node* parent, void* element,
+                                            int (*compare)(void*, void*));
+
+/* The same with a caller-made node, which must not be linked anywhere (its sibling
+ * links are overwritten; nodes below it come along but are not counted). Null for a
+ * null parent or node. */
+QK_API _qk_tree_node* QKTreeNodeInsertChild(_qk_tree_node* parent, _qk_tree_node* node,
+                                            int (*compare)(void*, void*));
+
+/* A new array (QKArrayInit(node_number), capacity 0 for a null tree) of the tree's
+ * nodes in post-order: each node's children in sibling order, then the node. With
+ * QK_TREE_LEAVES_ONLY in `flags` only the nodes without children are listed. The array
+ * holds node pointers, not elements, and has no release functions; the caller
+ * destroys it with QKArrayDestroy. Nodes past its capacity (when node_number
+ * undercounts, as for a root that brought nodes below it) are left out. The walk uses
+ * no call stack, so trees of any depth are fine. Null when memory runs out. */
+QK_API _qk_array* QKTreeTraverse(_qk_tree* tree, int flags);
+
+/* ======================================================================== */
+/* Layout bags: rectangles stacked from identical runs, two sorted lists.   */
+/* ======================================================================== */
+
+/* Bits of a bag's direction: which lists QKBagGet builds. */
+#define QK_BAG_HORIZONTAL 0x1 /* h_list, from the horizontal runs of each row */
+#define QK_BAG_VERTICAL 0x2   /* v_list, from the vertical runs of each column */
+
+/* A bag: the rectangles that runs of one pixel value build when identical runs are
+ * stacked, horizontal runs of the same column span on consecutive rows into one
+ * rectangle, vertical runs of the same row span on consecutive columns into another.
+ * Each list holds _qk_rect elements made by QKRectNew, owns them (its release function
+ * calls QKRectFree) and is sorted largest first. The bag owns both lists; it does not
+ * own the image. Callers may write color, min_h_length and min_v_length between
+ * QKBagCreate and QKBagGet; the library only reads them. */
+struct _qk_bag {
+    _qk_image* image;    /* the image of the last QKBagGet; not owned */
+    _qk_rect rect;       /* the rectangle analysed by the last QKBagGet */
+    unsigned char color; /* pixel value of the runs: 0 clear (the background), else set */
+    int direction;       /* QK_BAG_ bits; 3 at creation */
+    int min_h_length;    /* horizontal runs shorter than this are ignored; 0 at creation */
+    int min_v_length;    /* vertical runs shorter than this are ignored; 0 at creation */
+    _qk_list* h_list;    /* horizontal rectangles, or null */
+    _qk_list* v_list;    /* vertical rectangles, or null */
+};
+
+/* A new bag: no image, rect all 0, color 0, both directions, minimum lengths 0, no
+ * lists. Null when the allocation fails. Release with QKBagFree. */
+QK_API _qk_bag* QKBagCreate();
+
+/* Destroys both lists with their rectangles, then the bag. Returns 1, also for a null
+ * bag, which is ignored. */
+QK_API unsigned char QKBagFree(_qk_bag* bag);
+
+/* Keeps the two low bits of `direction` (QK_BAG_ bits): 6 stores 2. A null bag is
+ * ignored. */
+QK_API void QKBagSetDirection(_qk_bag* bag, int direction);
+
+/* The horizontal and the vertical list, owned by the bag (valid until the next
+ * QKBagGet that rebuilds it, or QKBagFree); null before they are built or for a null
+ * bag. */
+QK_API _qk_list* QKBagGetHList(_qk_bag* bag);
+QK_API _qk_list* QKBagGetVList(_qk_bag* bag);
+
+/* Fills the bag from `rect` of a binary image (the whole image when rect is null), with
+ * the bag's color and minimum lengths; the bag records the image and the rectangle.
+ *
+ * For each direction bit set, the earlier list of that direction is released and a new
+ * one built. The rectangle is run-length encoded (as QKRunRegionGet does) and every run
+ * at least as long as the minimum is stacked in turn, rows (or columns) in order and the
+ * runs of each in order: a run one row high grows the first rectangle of the list that
+ * has its column span and ends on the row above it, by one row; a run one column wide
+ * grows the first rectangle that has its row span and ends on the column before it, by
+ * one column (a single pixel tries this first, in both passes). The walk over the list
+ * moves rectangles that lie more than one row above the run (more than one column
+ * before it, for the column rule) out of its way, and a run that grows nothing becomes
+ * a new rectangle at the end of the list. The rectangles moved aside come back at the
+ * end of the list, last moved first, once all runs are stacked.
+ *
+ * Then each list present is sorted largest first, equal scores keeping their order:
+ * horizontal rectangles by width * ln(height + 1), vertical ones by
+ * height * ln(width + 1). A list of an earlier call that this call did not rebuild is
+ * sorted again.
+ *
+ * A list that cannot be built is left null: so with a null image, a rectangle not
+ * inside the image (see QKRunRegionGet) or when memory runs out, nothing half built is
+ * kept. A null bag does nothing. */
+QK_API void QKBagGet(_qk_bag* bag, _qk_image* image, _qk_rect* rect);
 /* ======================================================================== */
 /* Dictionary: words over a fixed alphabet of 16-bit characters.            */
 /* ======================================================================== */

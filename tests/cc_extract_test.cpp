@@ -12,6 +12,7 @@
 #include "frame/frame_internal.h"
 #include "qktoolbox.h"
 #include "support/handles.h"
+#include "support/picture.h"
 
 namespace {
 
@@ -19,18 +20,6 @@ _qk_rect Rect(int left, int top, int right, int bottom) {
     _qk_rect r;
     QKRectAssign(&r, left, top, right, bottom);
     return r;
-}
-
-// A binary image drawn with '#' for set pixels; every row has the same length.
-ImagePtr Picture(const std::vector<std::string>& rows) {
-    const int width = static_cast<int>(rows.empty() ? 0 : rows[0].size());
-    ImagePtr image(QKImageGenerateEmpty(static_cast<unsigned short>(width),
-                                        static_cast<unsigned short>(rows.size()), QK_PIXEL_BINARY,
-                                        300, 300));
-    for (int y = 0; y < static_cast<int>(rows.size()); ++y)
-        for (int x = 0; x < width; ++x)
-            if (rows[y][x] == '#') QKImagePixelSet(image.get(), x, y, 1);
-    return image;
 }
 
 // An empty image of the given size with the listed rectangles filled.

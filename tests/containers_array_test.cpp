@@ -7,14 +7,13 @@
 #include <vector>
 
 #include "support/alloc_failure.h"
+#include "support/fake_elements.h"
 #include "support/handles.h"
 
 namespace {
 
-// Distinct fake element pointers; the array never dereferences what it holds.
 void* element(int n) {
-    static char pool[1024];
-    return &pool[n % 1024];
+    return FakeElement(n);
 }
 
 // What the array must look like: the slots and the last written index.

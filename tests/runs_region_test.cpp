@@ -12,6 +12,7 @@
 #include "runs_reference.h"
 #include "support/alloc_failure.h"
 #include "support/corpus.h"
+#include "support/picture.h"
 
 namespace {
 
@@ -19,20 +20,8 @@ RegionPtr Encode(_qk_image* image, _qk_rect rect, unsigned char color, unsigned 
     return RegionPtr(QKRunRegionGet(image, &rect, color, direction));
 }
 
-// An image from rows of '#' (set) and '.' (clear).
-ImagePtr ImageFromRows(const std::vector<std::string>& rows) {
-    ImagePtr image(QKImageGenerateEmpty(static_cast<unsigned short>(rows[0].size()),
-                                        static_cast<unsigned short>(rows.size()), QK_PIXEL_BINARY,
-                                        300, 300));
-    for (size_t y = 0; y < rows.size(); ++y)
-        for (size_t x = 0; x < rows[y].size(); ++x)
-            QKImagePixelSet(image.get(), static_cast<int>(x), static_cast<int>(y),
-                            rows[y][x] == '#' ? 1 : 0);
-    return image;
-}
-
 TEST(RunRegionGet, SmallPictureInBothDirectionsAndColours) {
-    ImagePtr image = ImageFromRows({
+    ImagePtr image = Picture({
         "##..#.....",
         "..........",
         "##########",
@@ -163,7 +152,7 @@ TEST(RunRegionGet, ColorIsStoredAsPassed) {
 }
 
 TEST(RunRegionGet, EmptyRectanglesGiveEmptyLines) {
-    ImagePtr image = ImageFromRows({"####", "####"});
+    ImagePtr image = Picture({"####", "####"});
     RegionPtr no_columns = Encode(image.get(), {2, 0, 2, 2}, 1, QK_RUNS_HORIZONTAL);
     ExpectRegionMatches(no_columns.get(), {2, 0, 2, 2}, 1, 0, {{0, {}}, {1, {}}});
     RegionPtr no_rows = Encode(image.get(), {0, 1, 4, 1}, 1, QK_RUNS_VERTICAL);
@@ -174,7 +163,7 @@ TEST(RunRegionGet, EmptyRectanglesGiveEmptyLines) {
 }
 
 TEST(RunRegionGet, RefusesBadArguments) {
-    ImagePtr image = ImageFromRows({"#.#.", "...."});
+    ImagePtr image = Picture({"#.#.", "...."});
     _qk_rect whole{0, 0, 4, 2};
     EXPECT_EQ(QKRunRegionGet(nullptr, &whole, 1, 0), nullptr);
     for (unsigned short direction : {1, 45, 180, 270})
@@ -238,7 +227,7 @@ TEST(RunRegionCopy, IsDeepAndEqual) {
 }
 
 TEST(RunRegionCopy, NullAndNothingLeftOnEveryAllocationFailure) {
-    ImagePtr image = ImageFromRows({"#..#", "....", ".##."});
+    ImagePtr image = Picture({"#..#", "....", ".##."});
     RegionPtr source(QKRunRegionGet(image.get(), nullptr, 1, QK_RUNS_HORIZONTAL));
     ExpectNullAtEveryAllocationFailure([&] { return run_region_copy(source.get()); },
                                        QKRunRegionFree);
@@ -260,7 +249,7 @@ TEST(RunRegionMostRunLength, PicksTheCommonestLengthTiesToTheShorter) {
         {{"#", "#", "#", "#", "#"}, 90, 5},
     };
     for (const Case& c : cases) {
-        ImagePtr image = ImageFromRows(c.rows);
+        ImagePtr image = Picture(c.rows);
         RegionPtr region(QKRunRegionGet(image.get(), nullptr, 1, c.direction));
         EXPECT_EQ(QKRunRegionMostRunLength(region.get()), c.expected) << c.rows[0];
     }

@@ -23,5 +23,11 @@ using PeakArrayPtr = std::unique_ptr<_qk_peak_array, QkDeleter<_qk_peak_array, Q
 using DictPtr = std::unique_ptr<_qk_dict, QkDeleter<_qk_dict, QKDictionaryFree>>;
 using FilePtr = std::unique_ptr<_qk_file, QkDeleter<_qk_file, QKFileDestroy>>;
 using ArrayPtr = std::unique_ptr<_qk_array, QkDeleter<_qk_array, QKArrayDestroy>>;
+using ListPtr = std::unique_ptr<_qk_list, QkDeleter<_qk_list, QKListDestroy>>;
+using SetPtr = std::unique_ptr<_qk_set, QkDeleter<_qk_set, QKSetDestroy>>;
+using StackPtr = std::unique_ptr<_qk_stack, QkDeleter<_qk_stack, QKStackDestroy>>;
+using QueuePtr = std::unique_ptr<_qk_queue, QkDeleter<_qk_queue, QKQueueDestroy>>;
+using TreePtr = std::unique_ptr<_qk_tree, QkDeleter<_qk_tree, QKTreeDestroy>>;
+using BagPtr = std::unique_ptr<_qk_bag, QkDeleter<_qk_bag, QKBagFree>>;
 
 #endif
