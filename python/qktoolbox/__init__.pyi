@@ -256,6 +256,17 @@ def rect_position(a: Rect, b: Rect) -> int:
 def rect_distance(a: Rect, b: Rect, kind: int = 3) -> int:
     """A gap or the centre distance of two boxes."""
 
+def bag(
+    image: ImageLike,
+    rect: Optional[Rect] = None,
+    black: bool = False,
+    horizontal: bool = True,
+    vertical: bool = True,
+    min_length: Tuple[int, int] = (0, 0),
+    threshold: float = 0.0,
+) -> Tuple[Optional[np.ndarray], Optional[np.ndarray]]:
+    """The rectangles that identical runs stack into, horizontal and vertical."""
+
 class Dictionary:
     """A word list over a fixed alphabet, with its own file format."""
 

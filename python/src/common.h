@@ -95,6 +95,7 @@ py::class_<Image> bind_image(py::module_& module);
 py::class_<RunRegion> bind_regions(py::module_& module);
 void bind_signals(py::module_& module);
 void bind_dictionary(py::module_& module);
+void bind_bag(py::module_& module);
 void bind_geometry(py::module_& module);
 
 }  // namespace qkpy

@@ -13,5 +13,6 @@ PYBIND11_MODULE(_qktoolbox, module) {
     qkpy::bind_regions(module);
     qkpy::bind_signals(module);
     qkpy::bind_dictionary(module);
+    qkpy::bind_bag(module);
     qkpy::bind_geometry(module);
 }

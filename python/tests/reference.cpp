@@ -9,6 +9,8 @@
 //       position start end, per run
 //   qk_python_reference peaks OPTIONS FROM TO < signal
 //       the ten fields of each peak record, from whitespace-separated samples
+//   qk_python_reference bag PAGE COLOR
+//       0 and each horizontal rectangle of the page's bag, then 1 and each vertical one
 //
 // PAGE is a PBM file.
 
@@ -113,6 +115,24 @@ int peaks(char** argv) {
     return 0;
 }
 
+int bag(char** argv) {
+    _qk_image* image = load_page(argv[2]);
+    _qk_bag* filled = QKBagCreate();
+    filled->color = static_cast<unsigned char>(number(argv[3]));
+    QKBagGet(filled, image, nullptr);
+    for (int side = 0; side < 2; ++side) {
+        _qk_list* list = side ? QKBagGetVList(filled) : QKBagGetHList(filled);
+        for (_qk_list_node* node = QKListGetFirstNode(list); node;
+             node = QKListNodeGetNextNode(node)) {
+            auto* rect = static_cast<_qk_rect*>(QKListNodeGetElement(node));
+            std::printf("%d %d %d %d %d\n", side, rect->left, rect->top, rect->right, rect->bottom);
+        }
+    }
+    QKBagFree(filled);
+    QKImageFree(image);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,6 +142,7 @@ int main(int argc, char** argv) {
     if (command == "component-runs" && argc >= 4) return component_runs(argc, argv);
     if (command == "region" && argc == 5) return region(argv);
     if (command == "peaks" && argc == 5) return peaks(argv);
+    if (command == "bag" && argc == 4) return bag(argv);
     std::fprintf(stderr, "usage: see the comment at the top of reference.cpp\n");
     return 2;
 }
