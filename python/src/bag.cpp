@@ -32,9 +32,8 @@ py::tuple bag(py::handle image, py::object rect, bool black, bool horizontal, bo
     if (!rect.is_none()) area = rect_argument(rect, "rect");
     if (area.right > source.get()->width || area.bottom > source.get()->height)
         throw py::value_error("rect reaches past the image");
-    std::unique_ptr<_qk_bag, unsigned char (*)(_qk_bag*)> owned(QKBagCreate(), QKBagFree);
+    Owned<_qk_bag, QKBagFree> owned(QKBagCreate());
     _qk_bag* filled = owned.get();
-    if (!filled) throw std::bad_alloc();
     filled->color = black ? 1 : 0;
     filled->min_h_length = min_length.first;
     filled->min_v_length = min_length.second;

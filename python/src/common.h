@@ -18,18 +18,25 @@ namespace qkpy {
 
 namespace py = pybind11;
 
-// A binary library image owned by one Python object.
-class Image {
+// A library object owned by one Python object and released with it. The library
+// gives null only when memory runs out, so a null object is MemoryError.
+template <typename T, auto Release>
+class Owned {
   public:
-    explicit Image(_qk_image* image) : image_(image) {}
-    ~Image() { QKImageFree(image_); }
-    Image(const Image&) = delete;
-    Image& operator=(const Image&) = delete;
-    _qk_image* get() const { return image_; }
+    explicit Owned(T* object) : object_(object) {
+        if (!object_) throw std::bad_alloc();
+    }
+    ~Owned() { Release(object_); }
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+    T* get() const { return object_; }
 
   private:
-    _qk_image* image_;
+    T* object_;
 };
+
+// A binary library image.
+using Image = Owned<_qk_image, QKImageFree>;
 
 // The image argument of a function: an Image of the module, used as it is, or a 2-D
 // array converted for the call.

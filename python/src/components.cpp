@@ -164,7 +164,6 @@ py::array component_mask(const Component& self) {
     const _qk_rect& rect = self.cc->rect;
     Image mask(QKImageGenerateEmpty(rect.right - rect.left, rect.bottom - rect.top, QK_PIXEL_BINARY,
                                     0, 0));
-    if (!mask.get()) throw std::bad_alloc();
     with_pixels(*self.store, [&] { QKImageCCSet(mask.get(), self.cc, rect.left, rect.top); });
     return image_pixels(mask.get());
 }

@@ -11,19 +11,7 @@ namespace qkpy {
 
 namespace {
 
-class Dictionary {
-  public:
-    explicit Dictionary(_qk_dict* dict) : dict_(dict) {
-        if (!dict_) throw std::bad_alloc();
-    }
-    ~Dictionary() { QKDictionaryFree(dict_); }
-    Dictionary(const Dictionary&) = delete;
-    Dictionary& operator=(const Dictionary&) = delete;
-    _qk_dict* get() const { return dict_; }
-
-  private:
-    _qk_dict* dict_;
-};
+using Dictionary = Owned<_qk_dict, QKDictionaryFree>;
 
 // A word as the zero-terminated 16-bit codes the library reads.
 std::vector<unsigned short> word_codes(const std::u32string& word) {

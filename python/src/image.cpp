@@ -25,7 +25,6 @@ std::unique_ptr<Image> empty_image(py::ssize_t width, py::ssize_t height,
                                             static_cast<unsigned short>(height), QK_PIXEL_BINARY,
                                             coordinate(resolution.first, "x resolution"),
                                             coordinate(resolution.second, "y resolution"));
-    if (!image) throw std::bad_alloc();
     return std::make_unique<Image>(image);
 }
 
@@ -145,9 +144,9 @@ std::unique_ptr<Image> image_copy(const Image& self) {
     _qk_image* image = self.get();
     _qk_image* copy = QKImageGenerateEmpty(image->width, image->height, QK_PIXEL_BINARY,
                                            image->x_resolution, image->y_resolution);
-    if (!copy) throw std::bad_alloc();
+    auto owned = std::make_unique<Image>(copy);
     QKImageQKImageSet(copy, 0, 0, image, nullptr);
-    return std::make_unique<Image>(copy);
+    return owned;
 }
 
 std::unique_ptr<Image> image_resize(const Image& self, int width, int height, float threshold,
@@ -158,7 +157,6 @@ std::unique_ptr<Image> image_resize(const Image& self, int width, int height, fl
         resized = QKImageResize(self.get(), coordinate(width, "width"),
                                 coordinate(height, "height"), threshold, uniform, enlarge);
     }
-    if (!resized) throw std::bad_alloc();
     return std::make_unique<Image>(resized);
 }
 

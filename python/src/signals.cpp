@@ -8,6 +8,8 @@ namespace qkpy {
 
 namespace {
 
+using PeakArray = Owned<_qk_peak_array, QKPeakArrayFree>;
+
 // A 1-D integer array checked to hold values of T's range, as a contiguous T array.
 template <typename T>
 py::array_t<T> integer_array(py::handle values, const char* what, int dimensions = 1) {
@@ -102,10 +104,8 @@ py::array find_peaks(py::handle values, const std::string& kind, int start, py::
         py::gil_scoped_release unlocked;
         found = QKPeakArrayFind(signal.samples.mutable_data(), signal.length, start, to, options);
     }
-    if (!found) throw std::bad_alloc();
-    py::array result = peak_records(found->peaks, found->peak_count);
-    QKPeakArrayFree(found);
-    return result;
+    PeakArray owned(found);
+    return peak_records(found->peaks, found->peak_count);
 }
 
 unsigned short single_search_options(const std::string& kind, bool accept_first,
@@ -117,9 +117,8 @@ unsigned short single_search_options(const std::string& kind, bool accept_first,
 // One record as a numpy structured scalar, or None for no extremum.
 py::object single_peak(_qk_peak* peak) {
     if (!peak) return py::none();
-    py::array records = peak_records(peak, 1);
-    QKPeakFree(peak);
-    return records[py::int_(0)];
+    Owned<_qk_peak, QKPeakFree> owned(peak);
+    return peak_records(peak, 1)[py::int_(0)];
 }
 
 py::object find_peak(py::handle values, int start, const std::string& kind, bool accept_first,
@@ -162,13 +161,10 @@ py::array sort_peaks(py::handle peaks) {
     if (!source || source.ndim() != 1)
         throw py::type_error("peaks must be an array of records of find_peaks()");
     if (source.size() > 65535) throw py::value_error("at most 65535 peaks are sorted at once");
-    _qk_peak_array* array = QKPeakArrayAlloc(static_cast<unsigned short>(source.size()));
-    if (!array) throw std::bad_alloc();
-    std::copy(source.data(), source.data() + source.size(), array->peaks);
-    QKPeakArraySort(array);
-    py::array result = peak_records(array->peaks, array->peak_count);
-    QKPeakArrayFree(array);
-    return result;
+    PeakArray array(QKPeakArrayAlloc(static_cast<unsigned short>(source.size())));
+    std::copy(source.data(), source.data() + source.size(), array.get()->peaks);
+    QKPeakArraySort(array.get());
+    return peak_records(array.get()->peaks, array.get()->peak_count);
 }
 
 void check_index_range(const Signal& signal, int start, int stop) {
