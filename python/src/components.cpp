@@ -271,10 +271,18 @@ index array gives a new ComponentList of copies. `boxes` gives every box at once
     list.def(
             "__len__", [](const ComponentList& self) { return self.store->index.size(); },
             "The number of components.")
-        .def("__getitem__", &component_at, py::arg("index"), "The component at `index`.")
-        .def("__getitem__", &select, py::arg("key"),
-             "A new ComponentList of copies of the components chosen by a slice, mask or "
-             "index array.")
+        .def(
+            "__getitem__",
+            [](const ComponentList& self, py::object key) -> py::object {
+                // Any integer, numpy's included, picks one component; the rest select.
+                if (PyIndex_Check(key.ptr()) && !py::isinstance<py::array>(key))
+                    return py::cast(component_at(self, key.cast<long long>()));
+                return py::cast(select(self, key));
+            },
+            py::arg("key"), R"doc(
+list[i]: the Component at index i (negative from the end). list[slice], list[mask]
+or list[indices]: a new ComponentList of copies of the components chosen.
+)doc")
         .def(
             "__iter__", [](const ComponentList& self) { return ComponentIterator{self}; },
             "Iterates over the components in order.")

@@ -92,6 +92,7 @@ def test_indexing_and_selection():
     found = qk.components(random_page(5), order=qk.ORDER_TOP_LEFT)
     boxes = found.boxes
     assert found[-1].rect == tuple(boxes[-1])[:4]
+    assert found[np.int64(2)].rect == found[2].rect
     with pytest.raises(IndexError):
         found[len(found)]
     big = found[boxes["pixel_count"] > 4]
