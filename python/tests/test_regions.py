@@ -3,7 +3,7 @@
 import numpy as np
 import pytest
 import qktoolbox as qk
-from conftest import random_page, write_pbm
+from conftest import CORPUS, corpus_pages, random_page, write_pbm
 
 
 @pytest.mark.parametrize("direction", [qk.ROWS, qk.COLUMNS])
@@ -58,3 +58,12 @@ def test_rect_outside_the_image_raises():
         qk.run_region(np.zeros((4, 4), bool), rect=(0, 0, 5, 4))
     with pytest.raises(ValueError, match="direction"):
         qk.run_region(np.zeros((4, 4), bool), direction=45)
+
+
+@pytest.mark.parametrize("page", corpus_pages(), ids=lambda p: p and p["file"])
+def test_corpus_runs_match_the_library(reference, page_cache, page):
+    pixels = page_cache(page["file"])
+    expected = reference.run("region", CORPUS / page["file"], 1, qk.ROWS, width=3)
+    runs = qk.run_region(pixels).runs
+    assert np.array_equal(np.stack([runs["line"], runs["start"], runs["end"]], axis=1), expected)
+    assert int((runs["end"] - runs["start"]).astype(np.int64).sum()) == int(page["black_pixels"])
