@@ -13,8 +13,12 @@ std::uint16_t coordinate(long long value, const char* what) {
 
 _qk_rect rect_argument(py::handle rect, const char* what) {
     py::sequence values = py::reinterpret_borrow<py::sequence>(rect);
-    if (!py::isinstance<py::sequence>(rect) || py::len(values) != 4)
-        throw py::type_error(std::string(what) + " must be (left, top, right, bottom)");
+    bool integers = py::isinstance<py::sequence>(rect) && py::len(values) == 4;
+    for (std::size_t i = 0; integers && i < 4; ++i)
+        integers = PyIndex_Check(values[i].ptr());
+    if (!integers)
+        throw py::type_error(std::string(what) +
+                             " must be four integers (left, top, right, bottom)");
     _qk_rect result;
     result.left = coordinate(values[0].cast<long long>(), "left");
     result.top = coordinate(values[1].cast<long long>(), "top");

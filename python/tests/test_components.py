@@ -136,6 +136,7 @@ def test_an_image_without_components_gives_an_empty_list():
         (dict(subsample=(0, 1)), ValueError),
         (dict(region=(5, 0, 2, 4)), ValueError),
         (dict(region=(0, 0, 4)), TypeError),
+        (dict(region=(0, 0, 1.5, 2)), TypeError),
         (dict(order=300), ValueError),
     ],
 )
