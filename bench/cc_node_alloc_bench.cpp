@@ -1,10 +1,10 @@
 // The allocator's share of component extraction. Every component record and every run
 // node is its own block from the library allocator, so extraction can never be faster
 // than handing out and taking back those blocks. Here the blocks of one extraction of
-// a page are allocated alone, as the extractor makes them (one working block first,
-// then the records in list order, then the nodes component after component) and
-// released as QKCCLineFree releases them; the figures are the floor below the
-// CCLineGet figures of cc_extract_bench on the same pages.
+// a page are allocated alone, as the extractor makes them (all the nodes first, as one
+// chain, then a working block, then the records in list order, each given its stretch
+// of the chain) and released as QKCCLineFree releases them; the figures are the floor
+// below the CCLineGet figures of cc_extract_bench on the same pages.
 
 #include <benchmark/benchmark.h>
 
@@ -57,17 +57,23 @@ void NodeBlocks(benchmark::State& state, const std::string& page, bool release_t
     const std::size_t components = shape.runs_per_component.size();
     std::vector<_qk_cc*> records(components);
     for (auto _ : state) {
-        // The extractor's working arrays come first: the first large request makes the
+        // The nodes come first, before any large request, which would make the
         // allocator gather the small blocks released by the previous list.
+        _qk_cc_run* chain = nullptr;
+        _qk_cc_run** link = &chain;
+        for (unsigned long k = 0; k < shape.total_runs; ++k) {
+            *link = static_cast<_qk_cc_run*>(QKMemAlloc(sizeof(_qk_cc_run)));
+            link = &(*link)->next;
+        }
         void* working = QKMemAlloc(shape.total_runs * 8);
-        for (std::size_t c = 0; c < components; ++c)
-            records[c] = static_cast<_qk_cc*>(QKMemAlloc(sizeof(_qk_cc)));
         for (std::size_t c = 0; c < components; ++c) {
-            _qk_cc_run** link = &records[c]->first_run;
-            for (unsigned k = 0; k < shape.runs_per_component[c]; ++k) {
-                *link = static_cast<_qk_cc_run*>(QKMemAlloc(sizeof(_qk_cc_run)));
-                link = &(*link)->next;
-            }
+            records[c] = static_cast<_qk_cc*>(QKMemAlloc(sizeof(_qk_cc)));
+            records[c]->first_run = chain;
+            for (unsigned k = 1; k < shape.runs_per_component[c]; ++k)
+                chain = chain->next;
+            _qk_cc_run* rest = chain->next;
+            chain->next = nullptr;
+            chain = rest;
         }
         QKMemFree(working);
         benchmark::DoNotOptimize(records.data());

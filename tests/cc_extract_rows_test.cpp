@@ -84,6 +84,7 @@ TEST(CCExtractRows, RunsAreThoseOfTheRunEncoderForEverySegment) {
                     QKRectAssign(&rect, left, 0, right, height);
                     RegionPtr region(QKRunRegionGet(image.get(), &rect, color, 0));
                     ASSERT_NE(region, nullptr);
+                    std::size_t total = 0;
                     for (int y = 0; y < height; ++y) {
                         unsigned short* end = out.data() + (right - left + 1);
                         const unsigned short* first = extract_row_runs(
@@ -93,9 +94,58 @@ TEST(CCExtractRows, RunsAreThoseOfTheRunEncoderForEverySegment) {
                                   LineText(region->lines[y]))
                             << "density " << density << ", row " << y << ", [" << left << ", "
                             << right << "), colour " << int(color);
+                        total += region->lines[y].run_count;
                     }
+                    EXPECT_EQ(extract_region_run_count(image.get(), rect, color != 0), total)
+                        << "density " << density << ", [" << left << ", " << right << "), colour "
+                        << int(color);
                 }
     }
+}
+
+TEST(CCExtractRows, LongRowsWithBlankStretchesAndTheRegionRunCount) {
+    // Rows many words long, blank but for pixels next to the word boundaries and
+    // stretches of whole blank words of every length between them, in both colours
+    // (the inverted rows are blank for the clear pixels); the runs must be those of
+    // the run encoder, and the region's run count their number.
+    const int width = 1500, height = 24;
+    ImagePtr image(QKImageGenerateEmpty(width, height, QK_PIXEL_BINARY, 300, 300));
+    for (int y = 0; y < height; ++y) {
+        // Row y: a pixel group every (y % 8 + 1) words, at bit offsets that move with
+        // the row, so that groups end on a word's last pixel and start on its first.
+        const int stride = 64 * (y % 8 + 1);
+        for (int x = (y * 13) % 70; x < width; x += stride)
+            for (int d : {0, 1, 63, 64})
+                if (x + d < width && (y + d) % 3 != 0) QKImagePixelSet(image.get(), x + d, y, 1);
+    }
+    ImagePtr inverted(QKImageGenerateEmpty(width, height, QK_PIXEL_BINARY, 300, 300));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            QKImagePixelSet(inverted.get(), x, y, !QKImagePixelGet(image.get(), x, y));
+    std::vector<unsigned short> out(width + 1);
+    for (int left : {0, 1, 7, 8, 63, 64, 65, 130})
+        for (int right : {width, width - 1, width - 64, 1024, 1023, 1025, 700})
+            for (bool set_pixels : {true, false}) {
+                _qk_image* page = set_pixels ? image.get() : inverted.get();
+                _qk_rect rect;
+                QKRectAssign(&rect, left, 0, right, height);
+                RegionPtr region(QKRunRegionGet(page, &rect, set_pixels ? 1 : 0, 0));
+                ASSERT_NE(region, nullptr);
+                std::size_t total = 0;
+                for (int y = 0; y < height; ++y) {
+                    unsigned short* end = out.data() + (right - left + 1);
+                    const unsigned short* first =
+                        extract_row_runs(page->line_table[y], static_cast<unsigned short>(left),
+                                         static_cast<unsigned short>(right), set_pixels, end);
+                    ASSERT_EQ(RunsText(first, static_cast<unsigned>(end - first) / 2),
+                              LineText(region->lines[y]))
+                        << "row " << y << ", [" << left << ", " << right << "), set pixels "
+                        << set_pixels;
+                    total += region->lines[y].run_count;
+                }
+                EXPECT_EQ(extract_region_run_count(page, rect, set_pixels), total)
+                    << "[" << left << ", " << right << "), set pixels " << set_pixels;
+            }
 }
 
 TEST(CCExtractRows, OnlyTheBytesOfTheSegmentAreRead) {
@@ -180,6 +230,54 @@ TEST(CCExtractRows, RunningOutOfMemoryWhileLinkingGivesNullAndLeavesNothing) {
             ExpectNullAtEveryAllocationFailure(
                 [&] { return link_image_rows(image, region, 1, diagonal); }, QKCCLineFree);
         }
+}
+
+// The components of `image` in `region` as text, every column less `shift`.
+std::string ShiftedComponents(_qk_image* image, const _qk_rect& region, int property, int shift) {
+    OptionPtr option(QKGetCCOptionCreate(image, const_cast<_qk_rect*>(&region), property, 1, 1));
+    CCLinePtr list(QKCCLineGet(option.get()));
+    std::string text;
+    for (const _qk_cc* cc = list ? list->head : nullptr; cc; cc = cc->next) {
+        text += " [" + std::to_string(cc->rect.left - shift) + "," + std::to_string(cc->rect.top) +
+                "," + std::to_string(cc->rect.right - shift) + "," +
+                std::to_string(cc->rect.bottom) + " " + std::to_string(cc->pixel_count);
+        for (const _qk_cc_run* run = cc->first_run; run; run = run->next)
+            text += " " + std::to_string(run->row) + ":" + std::to_string(run->start - shift) +
+                    "-" + std::to_string(run->end - shift);
+        text += "]";
+    }
+    return text;
+}
+
+TEST(CCExtractRows, RunsAtTheLastColumnOfTheWidestImage) {
+    // Runs that end at column 65535, the largest edge there is, with runs above that
+    // meet them only at that edge: the same components as the same pixels near the
+    // left edge of a narrow image give, moved over.
+    const int wide = 65535, narrow = 40, shift = wide - narrow;
+    const char* rows[] = {
+        "...............................##....##.",  // ends one before the edge
+        ".......................................#",  // meets the row above at a corner
+        "..................................######", "......................................#.",
+        "#......................................#",
+    };
+    ImagePtr left_image(QKImageGenerateEmpty(narrow, 5, QK_PIXEL_BINARY, 300, 300));
+    ImagePtr right_image(QKImageGenerateEmpty(wide, 5, QK_PIXEL_BINARY, 300, 300));
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < narrow; ++x)
+            if (rows[y][x] == '#') {
+                QKImagePixelSet(left_image.get(), x, y, 1);
+                QKImagePixelSet(right_image.get(), x + shift, y, 1);
+            }
+    _qk_rect near_left, near_right;
+    QKRectAssign(&near_left, 0, 0, narrow, 5);
+    QKRectAssign(&near_right, shift, 0, wide, 5);
+    for (int property : {QK_GETCC_BLACK, QK_GETCC_BLACK | QK_GETCC_FOUR_CONNECTED, QK_GETCC_WHITE,
+                         QK_GETCC_WHITE | QK_GETCC_FOUR_CONNECTED}) {
+        const std::string expected = ShiftedComponents(left_image.get(), near_left, property, 0);
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(ShiftedComponents(right_image.get(), near_right, property, shift), expected)
+            << "property " << property;
+    }
 }
 
 TEST(CCExtractRows, RectanglesTheRunEncoderRefusesGiveNull) {

@@ -3,6 +3,8 @@
 
 // The stages of component extraction, shared by the files of the extractor.
 
+#include <cstddef>
+
 #include "qktoolbox.h"
 
 // Rows between two closing sweeps of the components that stopped growing.
@@ -36,6 +38,16 @@ _qk_cc_line* link_image_rows(_qk_image* image, const _qk_rect& region, unsigned 
 // first value written (the run count is (end - result) / 2).
 unsigned short* extract_row_runs(const unsigned char* row, unsigned short left,
                                  unsigned short right, bool set_pixels, unsigned short* end);
+
+// Asks the processor to start loading the bytes that hold [left, right) of a row,
+// which is read next: rows lie far apart in memory, and the walk from one to the
+// next defeats the processor's own guess.
+void extract_row_prefetch(const unsigned char* row, unsigned short left, unsigned short right);
+
+// The number of runs that extract_row_runs finds in all rows of `region`, which lies
+// inside the image.
+std::size_t extract_region_run_count(const _qk_image* image, const _qk_rect& region,
+                                     bool set_pixels);
 
 // One pass over the option's region at the option's sub-sampling factors (which it
 // normalises in place). On kDone `*list` is the new list, its `option` the record,

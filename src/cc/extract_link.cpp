@@ -9,12 +9,15 @@
 // with the smallest creation number. The same components, rectangles, pixel counts
 // and order come out; the open list is walked only by the closing sweeps.
 //
-// Each row is read straight into one growing array of runs and linked while it is
-// still in the cache; no run region is built. Records and run nodes are made at the
-// end, when the final components are known, from the runs gathered by component in
+// The runs of the region are counted first and their nodes made at once. Each row is
+// then read straight into one array of runs and linked while it is still in the
+// cache; no run region is built. Records are made at the end, when the final
+// components are known, each given its stretch of the nodes, which are filled in
 // raster order, so every chain is in (row, start) order without any merge of chains
 // when components fuse.
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "cc/cc_internal.h"
@@ -26,10 +29,11 @@ namespace {
 
 constexpr unsigned kNone = 0xFFFFFFFFu;
 
-// Room reserved at first: runs per row of the region (a text page has some 20) and
-// components.
-constexpr std::size_t kRunsPerRowGuess = 16;
+// Room reserved at first for components: at least kComponentsGuess, or one for every
+// kRunsPerComponentGuess runs (text makes one for every ten to twenty runs, fused
+// ones included), so that the array seldom has to grow and be copied.
 constexpr std::size_t kComponentsGuess = 256;
+constexpr std::size_t kRunsPerComponentGuess = 8;
 
 // A run of the region and the component it was given (its creation number).
 struct LabelledRun {
@@ -37,6 +41,9 @@ struct LabelledRun {
     unsigned short end;
     unsigned label;
 };
+
+// What follows the runs of a row: it starts and ends past every run.
+constexpr LabelledRun kEndMark{0xFFFF, 0xFFFF, kNone};
 
 // A component while the runs are linked; indexed by creation number.
 struct Component {
@@ -48,14 +55,23 @@ struct Component {
     unsigned short top;
     unsigned short right;
     unsigned short bottom;
-    unsigned short pixel_count;
-    unsigned run_count;
+    // The run count in the low 32 bits and the pixel count in the high ones, so that
+    // a run adds to both at once; the pixel count is kept modulo 65536 in the end.
+    std::uint64_t tally;
+
+    unsigned run_count() const { return static_cast<unsigned>(tally); }
+    unsigned short pixel_count() const { return static_cast<unsigned short>(tally >> 32); }
 };
+
+// What a run of `length` pixels adds to a component's tally.
+inline std::uint64_t run_tally(unsigned length) {
+    return (std::uint64_t{length} << 32) | 1u;
+}
 
 // An array from the library's allocator that doubles when it fills up. The blocks it
 // outgrows are kept until the array goes: released in the middle of a pass, they
-// could make the allocator hand memory back to the system just before the run nodes
-// need it again. The blocks are not zero-filled.
+// could make the allocator hand memory back to the system just before the records
+// need it. The blocks are not zero-filled.
 template <typename T>
 class GrowingArray {
   public:
@@ -103,7 +119,8 @@ class GrowingArray {
 struct LinkState {
     GrowingArray<Component> components;
     std::size_t component_limit = 0;  // at most one component per run
-    unsigned count = 0;               // components created
+    std::size_t component_guess = kComponentsGuess;
+    unsigned count = 0;  // components created
     unsigned open_head = kNone;
     unsigned open_tail = kNone;
     unsigned closed_head = kNone;
@@ -137,7 +154,7 @@ struct LinkState {
     // A new open component holding the run [start, end) of `row` (its first run);
     // kNone when memory runs out.
     unsigned open_new(unsigned short row, unsigned short start, unsigned short end) {
-        if (!components.reserve(count + 1u, kComponentsGuess, component_limit)) return kNone;
+        if (!components.reserve(count + 1u, component_guess, component_limit)) return kNone;
         unsigned id = count++;
         Component* p = parts();
         Component& c = p[id];
@@ -149,8 +166,7 @@ struct LinkState {
         c.right = end;
         c.top = row;
         c.bottom = static_cast<unsigned short>(row + 1);
-        c.pixel_count = static_cast<unsigned short>(end - start);
-        c.run_count = 1;
+        c.tally = run_tally(end - start);
         if (open_tail != kNone)
             p[open_tail].open_next = id;
         else
@@ -169,8 +185,7 @@ struct LinkState {
         if (g.top < k.top) k.top = g.top;
         if (g.right > k.right) k.right = g.right;
         if (g.bottom > k.bottom) k.bottom = g.bottom;
-        k.pixel_count = static_cast<unsigned short>(k.pixel_count + g.pixel_count);
-        k.run_count += g.run_count;
+        k.tally += g.tally;
     }
 
     // An empty row: the whole open list goes in front of the closed list, keeping its
@@ -202,32 +217,58 @@ struct LinkState {
     }
 };
 
-// A run gathered with the other runs of its final component.
-struct PlacedRun {
-    unsigned short start;
-    unsigned short end;
-    unsigned short row;
+// The run nodes of a pass, made first as one chain, one node per run of the region,
+// before any large working array is asked for: a large request makes the allocator
+// first gather every small block released since the last one (those of the previous
+// list above all) and then carve the nodes anew, while small requests alone are
+// served straight from the blocks just released. The chain is cut into the
+// components' chains at the end; until then it releases its nodes itself.
+class NodeChain {
+  public:
+    NodeChain() = default;
+    NodeChain(const NodeChain&) = delete;
+    NodeChain& operator=(const NodeChain&) = delete;
+    ~NodeChain() { cc_run_chain_free(head_); }
+
+    // False when memory runs out (the nodes made so far stay in the chain).
+    bool make(std::size_t count) {
+        _qk_cc_run** link = &head_;
+        for (std::size_t k = 0; k < count; ++k) {
+            _qk_cc_run* node = qk_alloc<_qk_cc_run>();
+            if (!node) return false;
+            *link = node;
+            link = &node->next;
+        }
+        return true;
+    }
+
+    // Hands the nodes over to the caller.
+    _qk_cc_run* release() {
+        _qk_cc_run* first = head_;
+        head_ = nullptr;
+        return first;
+    }
+
+  private:
+    _qk_cc_run* head_ = nullptr;
 };
 
-// Makes the list from the linked state. The runs are first gathered by final
-// component, each component's in raster order (which is chain order); then every
-// component gets its record, in result order, and after that the nodes of each
-// component in turn, each filled as it is made. The allocator thus hands out one
-// stretch of records and one of nodes, every chain lying in memory in the order it
-// is walked and released, which it serves and takes back faster than blocks of two
-// sizes interleaved or chains scattered over the page. `row_first[i]` is the index
-// of the first run of region row i (row_first[rows] the run count). Null (all
-// released) when memory runs out.
+// Makes the list from the linked state. Every component gets its record, in result
+// order, and then a stretch of the node chain as its own chain, as many nodes as it
+// has runs, so that the allocator's blocks lie component after component, each chain
+// in the order it is walked and released. The nodes are then filled in raster order
+// (which is chain order), each component's next node at hand. `row_first[i]` is the
+// index of the first run of region row i, whose runs end one place before the first
+// of the next row (row_first[rows] one past the last end mark). Null (all released)
+// when memory runs out.
 _qk_cc_line* build_list(LinkState& state, const LabelledRun* runs, const unsigned* row_first,
-                        unsigned short top, unsigned rows) {
+                        unsigned short top, unsigned rows, NodeChain& nodes) {
     _qk_cc_line* list = QKCCLineNew(nullptr);
     if (!list) return nullptr;
     if (state.count == 0) return list;
-    const unsigned total = row_first[rows];
-    QkScratch<unsigned> order(state.count);       // creation numbers in result order
-    QkScratch<unsigned> next_place(state.count);  // by creation number: where its next run goes
-    GrowingArray<PlacedRun> placed;
-    if (!order.ok() || !next_place.ok() || !placed.reserve(total, total, total)) {
+    QkScratch<unsigned> order(state.count);         // creation numbers in result order
+    QkScratch<_qk_cc_run*> next_node(state.count);  // by creation number: its next node
+    if (!order.ok() || !next_node.ok()) {
         QKCCLineFree(list);
         return nullptr;
     }
@@ -238,23 +279,6 @@ _qk_cc_line* build_list(LinkState& state, const LabelledRun* runs, const unsigne
         order[finals++] = id;
     for (unsigned id = state.closed_head; id != kNone; id = parts[id].closed_next)
         order[finals++] = id;
-    unsigned place = 0;
-    for (unsigned n = 0; n < finals; ++n) {
-        next_place[order[n]] = place;
-        place += parts[order[n]].run_count;
-    }
-    // Parents are older than their children, so one pass in creation order points
-    // every component straight at its root.
-    for (unsigned id = 0; id < state.count; ++id)
-        parts[id].parent = parts[parts[id].parent].parent;
-    PlacedRun* to = placed.get();
-    for (unsigned i = 0; i < rows; ++i) {
-        const unsigned short row = static_cast<unsigned short>(top + i);
-        for (unsigned index = row_first[i]; index < row_first[i + 1]; ++index) {
-            const LabelledRun& run = runs[index];
-            to[next_place[parts[run.label].parent]++] = PlacedRun{run.start, run.end, row};
-        }
-    }
     for (unsigned n = 0; n < finals; ++n) {
         _qk_cc* cc = qk_alloc<_qk_cc>();
         if (!cc) {
@@ -263,26 +287,37 @@ _qk_cc_line* build_list(LinkState& state, const LabelledRun* runs, const unsigne
         }
         const Component& c = parts[order[n]];
         QKRectAssign(&cc->rect, c.left, c.top, c.right, c.bottom);
-        cc->pixel_count = c.pixel_count;
+        cc->pixel_count = c.pixel_count();
         cc_line_push_tail(list, cc);
     }
-    const PlacedRun* from = placed.get();
+    _qk_cc_run* node = nodes.release();
     _qk_cc* cc = list->head;
     for (unsigned n = 0; n < finals; ++n, cc = cc->next) {
-        _qk_cc_run** link = &cc->first_run;
-        for (unsigned k = parts[order[n]].run_count; k > 0; --k, ++from) {
-            _qk_cc_run* node = qk_alloc<_qk_cc_run>();
-            if (!node) {
-                // The chains made so far are linked from their records.
-                QKCCLineFree(list);
-                return nullptr;
-            }
-            node->start = from->start;
-            node->end = from->end;
-            node->row = from->row;
-            *link = node;
-            link = &node->next;
-            cc->last_run = node;
+        cc->first_run = node;
+        next_node[order[n]] = node;
+        for (unsigned k = parts[order[n]].run_count(); k > 1; --k)
+            node = node->next;
+        cc->last_run = node;
+        _qk_cc_run* rest = node->next;
+        node->next = nullptr;
+        node = rest;
+    }
+    // Parents are older than their children, so one pass in creation order points
+    // every component straight at its root.
+    for (unsigned id = 0; id < state.count; ++id)
+        parts[id].parent = parts[parts[id].parent].parent;
+    for (unsigned i = 0; i < rows; ++i) {
+        const unsigned short row = static_cast<unsigned short>(top + i);
+        for (unsigned index = row_first[i]; index + 1 < row_first[i + 1]; ++index) {
+            const LabelledRun& run = runs[index];
+            _qk_cc_run*& slot = next_node[parts[run.label].parent];
+            _qk_cc_run* filled = slot;
+            filled->start = run.start;
+            filled->end = run.end;
+            filled->row = row;
+            slot = filled->next;
+            // The component's next node is written next time: start loading it.
+            __builtin_prefetch(slot, 1);
         }
     }
     return list;
@@ -298,61 +333,62 @@ _qk_cc_line* link_image_rows(_qk_image* image, const _qk_rect& region, unsigned 
     if (region.left == region.right || region.top == region.bottom) return QKCCLineNew(nullptr);
     const unsigned rows = static_cast<unsigned>(region.bottom - region.top);
     const unsigned width = static_cast<unsigned>(region.right - region.left);
-    const std::size_t run_limit = static_cast<std::size_t>(rows) * ((width + 1) / 2);
+    const bool set_pixels = color != 0;
+    const std::size_t run_total = extract_region_run_count(image, region, set_pixels);
+    NodeChain nodes;
+    if (!nodes.make(run_total)) return nullptr;
 
     // The boundaries of one row (at most one per pixel and one at the end), the index
     // of the first run of every row, and the runs of the whole region with their
-    // components.
+    // components, each row's followed by an end mark, one more before the first row.
     QkScratch<unsigned short> boundaries(width + 1u);
     QkScratch<unsigned> row_first(rows + 1u);
     GrowingArray<LabelledRun> runs;
     LinkState state;
-    state.component_limit = run_limit;
-    if (!boundaries.ok() || !row_first.ok() ||
-        !runs.reserve(1, static_cast<std::size_t>(rows) * kRunsPerRowGuess, run_limit))
-        return nullptr;
+    state.component_limit = run_total;
+    state.component_guess = std::max(kComponentsGuess, run_total / kRunsPerComponentGuess);
+    const std::size_t slots = run_total + rows + 1;
+    if (!boundaries.ok() || !row_first.ok() || !runs.reserve(slots, slots, slots)) return nullptr;
 
     unsigned short* const bounds_end = boundaries.get() + boundaries.size();
-    const bool set_pixels = color != 0;
     const unsigned slack = diagonal ? 1 : 0;
-    std::size_t total = 0;        // runs so far
-    std::size_t above_first = 0;  // the runs of the row above: [above_first, total)
+    LabelledRun* above = runs.get();  // the runs of the row above, up to their end mark
+    *above = kEndMark;
+    LabelledRun* line = above + 1;  // where the runs of the current row go
     unsigned sweep_mark = 0;
     for (unsigned i = 0; i < rows; ++i) {
         const unsigned short row = static_cast<unsigned short>(region.top + i);
+        if (i + 1 < rows)
+            extract_row_prefetch(image->line_table[row + 1], region.left, region.right);
         const unsigned short* bounds = extract_row_runs(image->line_table[row], region.left,
                                                         region.right, set_pixels, bounds_end);
         const unsigned run_count = static_cast<unsigned>(bounds_end - bounds) / 2;
-        row_first[i] = static_cast<unsigned>(total);
+        row_first[i] = static_cast<unsigned>(line - runs.get());
         if (run_count == 0) {
             state.close_all();
             sweep_mark = i;
-            above_first = total;
-            continue;
-        }
-        if (i - sweep_mark == kClosingSweepRows) {
+        } else if (i - sweep_mark == kClosingSweepRows) {
             state.sweep(row);
             sweep_mark = i;
         }
-        if (!runs.reserve(total + run_count, 0, run_limit)) return nullptr;
-        const LabelledRun* above = runs.get() + above_first;
-        const unsigned above_count = static_cast<unsigned>(total - above_first);
-        LabelledRun* line = runs.get() + total;
-        unsigned first_touch = 0;  // first run above that may touch the current run
+        const LabelledRun* touch = above;  // the first run above that may touch
         for (unsigned k = 0; k < run_count; ++k) {
             const unsigned short u = bounds[2 * k];
             const unsigned short v = bounds[2 * k + 1];
-            // Runs above touch [u, v) when a < v + slack and u < b + slack.
-            while (first_touch < above_count && above[first_touch].end + slack <= u)
-                ++first_touch;
-            unsigned m = first_touch;
+            // A run [a, b) above touches [u, v) when a < v + slack and u < b + slack.
+            // The end mark stops both walks: its end is past every u, and its start
+            // at or past every limit, which is cut to it so as to stay below it (no
+            // run starts there).
+            const unsigned limit = std::min<unsigned>(v + slack, kEndMark.start);
+            while (touch->end + slack <= u)
+                ++touch;
             unsigned keeper;
-            if (m < above_count && above[m].start < v + slack) {
+            if (touch->start < limit) {
                 // The first touching run's component, then any other one fused with
                 // it, the older one kept.
-                keeper = state.root(above[m].label);
-                for (++m; m < above_count && above[m].start < v + slack; ++m) {
-                    const unsigned owner = state.root(above[m].label);
+                keeper = state.root(touch->label);
+                for (const LabelledRun* other = touch + 1; other->start < limit; ++other) {
+                    const unsigned owner = state.root(other->label);
                     if (owner == keeper) continue;
                     if (owner < keeper) {
                         state.fuse(owner, keeper);
@@ -362,20 +398,20 @@ _qk_cc_line* link_image_rows(_qk_image* image, const _qk_rect& region, unsigned 
                     }
                 }
                 Component& c = state.parts()[keeper];
-                if (u < c.left) c.left = u;
-                if (v > c.right) c.right = v;
+                c.left = std::min(c.left, u);
+                c.right = std::max(c.right, v);
                 c.bottom = static_cast<unsigned short>(row + 1);
-                c.pixel_count = static_cast<unsigned short>(c.pixel_count + (v - u));
-                ++c.run_count;
+                c.tally += run_tally(v - u);
             } else {
                 keeper = state.open_new(row, u, v);
                 if (keeper == kNone) return nullptr;
             }
             line[k] = LabelledRun{u, v, keeper};
         }
-        above_first = total;
-        total += run_count;
+        line[run_count] = kEndMark;
+        above = line;
+        line += run_count + 1;
     }
-    row_first[rows] = static_cast<unsigned>(total);
-    return build_list(state, runs.get(), row_first.get(), region.top, rows);
+    row_first[rows] = static_cast<unsigned>(line - runs.get());
+    return build_list(state, runs.get(), row_first.get(), region.top, rows, nodes);
 }

@@ -1,9 +1,33 @@
 // The runs of one image row, found a 64-bit word at a time, for the extractor, which
-// links each row as soon as it is read instead of building a whole run region first.
+// links each row as soon as it is read instead of building a whole run region first;
+// and the number of runs of a region, which it counts before it reads them.
+
+#include <cstring>
 
 #include "cc/extract_internal.h"
 #include "image/image_internal.h"
 #include "runs/runs_internal.h"
+
+namespace {
+
+// Bytes of the cache lines that a prefetch brings in (the common size).
+constexpr unsigned kCacheLineBytes = 64;
+
+// Words tested together for pixels of the colour: most words of a page hold none.
+constexpr unsigned kBlankBlockWords = 4;
+
+// True when the kBlankBlockWords words from `bytes` on hold no pixel of the colour.
+inline bool blank_block(const unsigned char* bytes, std::uint64_t flip) {
+    std::uint64_t any = 0;
+    for (unsigned w = 0; w < kBlankBlockWords; ++w) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + 8 * w, sizeof word);  // byte order does not matter
+        any |= word ^ flip;
+    }
+    return any == 0;
+}
+
+}  // namespace
 
 unsigned short* extract_row_runs(const unsigned char* row, unsigned short left,
                                  unsigned short right, bool set_pixels, unsigned short* end) {
@@ -26,22 +50,81 @@ unsigned short* extract_row_runs(const unsigned char* row, unsigned short left,
     // the lowest bit, and the next does not wait for the count. The boundaries
     // alternate start, end, start, end..., which is the layout of a run array.
     unsigned short* first = end;
-    std::uint64_t current = last_word;
-    // A run that reaches a word-aligned right edge has no pixel after it to end it.
-    if (current & 1) *--first = right;
-    for (unsigned int k = count; k-- > 0;) {
-        std::uint64_t before = 0;  // the word to the left
-        if (k > 1)
-            before = qk_load_be64(bytes + 8 * (k - 1)) ^ flip;
-        else if (k == 1)
-            before = first_word;
+    // The boundaries of word k, whose left neighbour is `before`.
+    auto boundaries = [&](std::uint64_t current, std::uint64_t before, unsigned int k) {
         std::uint64_t changes = current ^ ((current >> 1) | (before << 63));
         const unsigned int bit0_column = base + 64 * k + 63;
         while (changes) {
             *--first = static_cast<unsigned short>(bit0_column - __builtin_ctzll(changes));
             changes &= changes - 1;
         }
+    };
+    std::uint64_t current = last_word;
+    // A run that reaches a word-aligned right edge has no pixel after it to end it.
+    if (current & 1) *--first = right;
+    // The words with a whole word to their left, then the second, then the first.
+    unsigned int k = count - 1;
+    while (k >= 2) {
+        const std::uint64_t before = qk_load_be64(bytes + 8 * (k - 1)) ^ flip;
+        boundaries(current, before, k);
         current = before;
+        --k;
+        // Below a word without a pixel of the colour, a blank block of whole words
+        // holds no boundary either; only its lowest word can, through its left
+        // neighbour, so the walk goes on there.
+        if (current == 0)
+            while (k >= kBlankBlockWords + 1 &&
+                   blank_block(bytes + 8 * (k - kBlankBlockWords), flip))
+                k -= kBlankBlockWords;
     }
+    if (k == 1) {
+        boundaries(current, first_word, 1);
+        current = first_word;
+    }
+    boundaries(current, 0, 0);
     return first;
+}
+
+void extract_row_prefetch(const unsigned char* row, unsigned short left, unsigned short right) {
+    if (right <= left) return;
+    const unsigned char* first = row + left / 8;
+    const unsigned char* last = row + (right - 1) / 8;
+    // Every cache line of the segment; the last line once more in case the segment
+    // starts in the middle of a line and ends in the next.
+    for (const unsigned char* p = first; p < last; p += kCacheLineBytes)
+        __builtin_prefetch(p);
+    __builtin_prefetch(last);
+}
+
+std::size_t extract_region_run_count(const _qk_image* image, const _qk_rect& region,
+                                     bool set_pixels) {
+    const std::uint64_t flip = set_pixels ? 0 : ~std::uint64_t{0};
+    std::size_t count = 0;
+    for (unsigned y = region.top; y < region.bottom; ++y) {
+        if (y + 1u < region.bottom)
+            extract_row_prefetch(image->line_table[y + 1], region.left, region.right);
+        const QkRowWords words(image->line_table[y], region.left, region.right);
+        if (words.word_count() == 0) break;  // an empty segment, the same in every row
+        const unsigned char* bytes = image->line_table[y] + region.left / 8;
+        const unsigned int last = words.word_count() - 1;
+        std::uint64_t before = 0;  // the word to the left, masked
+        auto add_starts = [&](std::uint64_t current) {
+            // A run starts at a pixel of the colour whose left neighbour is not.
+            const std::uint64_t starts = current & ~((current >> 1) | (before << 63));
+            if (starts) count += qk_set_bits_portable(starts);
+            before = current;
+        };
+        add_starts((words.word(0) ^ flip) & words.mask(0));
+        for (unsigned int k = 1; k < last; ++k) {
+            // Whole blank words start no run and leave no pixel to the left.
+            if (before == 0) {
+                while (k + kBlankBlockWords <= last && blank_block(bytes + 8 * k, flip))
+                    k += kBlankBlockWords;
+                if (k == last) break;
+            }
+            add_starts(qk_load_be64(bytes + 8 * k) ^ flip);
+        }
+        if (last > 0) add_starts((words.word(last) ^ flip) & words.mask(last));
+    }
+    return count;
 }
