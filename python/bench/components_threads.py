@@ -5,7 +5,10 @@
 
 Each page is made an Image once; then every round extracts the components of
 every page, the pages spread over a thread pool. The module releases the
-interpreter lock while it extracts, so the pool's threads run at once.
+interpreter lock while it extracts, so the pool's threads run at once. Each task
+counts its page's components and drops the list in the thread that made it, as a
+page-per-task pool does: a list released by another thread hands the allocator's
+blocks to that thread, and the extracting threads then keep asking for fresh ones.
 """
 
 import argparse
@@ -22,6 +25,10 @@ from page import read_pbm  # noqa: E402
 DEFAULT_CORPUS = Path(__file__).parents[3] / "shared" / "corpus"
 
 
+def count_components(image):
+    return len(qk.components(image))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("corpus", nargs="?", type=Path, default=DEFAULT_CORPUS)
@@ -36,9 +43,9 @@ def main():
     print(f"{len(images)} pages x {options.rounds} rounds")
     for threads in map(int, options.threads.split(",")):
         with ThreadPoolExecutor(threads) as pool:
-            list(pool.map(qk.components, images))  # warm-up
+            sum(pool.map(count_components, images))  # warm-up
             start = time.perf_counter()
-            found = sum(len(result) for result in pool.map(qk.components, work))
+            found = sum(pool.map(count_components, work))
             elapsed = time.perf_counter() - start
         print(f"{threads} thread(s): {len(work) / elapsed:7.1f} pages/s ({found} components)")
 

@@ -198,7 +198,8 @@ remove_small   drop the components of at most this many pixels (0 keeps all).
 order          an order code to sort the list by (ORDER_TOP_LEFT, ORDER_LEFT_TOP, or
                any code of ComponentList.sort); the library's extraction order when
                None.
-The interpreter lock is released while the components are found.
+The interpreter lock is released while the components are found, and while a list
+is released; a list is released fastest by the thread that made it.
 )doc");
 
     py::class_<ComponentIterator>(module, "_ComponentIterator")
