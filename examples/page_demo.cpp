@@ -5,10 +5,12 @@
 // Reads a PBM page (plain or raw), or without an argument makes a page of its own
 // (text-like blocks of glyph-sized shapes, rule lines and some noise). It copies the
 // raster into a library image, extracts the connected components of the set pixels,
-// orders them top to bottom, prints a summary, and writes a picture of the page with
-// the component boxes drawn in colour: "page_demo.png" (PNG when built with libpng,
-// else "page_demo.ppm") in the current directory, or the path given with -o; -s makes
-// the picture that many times smaller.
+// orders them top to bottom, and prints a summary: the largest components with their
+// holes, the page's stroke width, its rule lines and its text lines from the row cuts.
+// It writes a picture of the page with the component boxes (red), the rule lines
+// (blue) and the text line cuts (green) drawn in colour: "page_demo.png" (PNG when
+// built with libpng, else "page_demo.ppm") in the current directory, or the path given
+// with -o; -s makes the picture that many times smaller.
 
 #include <algorithm>
 #include <chrono>
@@ -158,43 +160,58 @@ PbmPage GeneratedPage() {
 }
 
 // ---------------------------------------------------------------------------
-// The picture: the page in black on white, with each component's box drawn over it.
+// The picture: the page in black on white, with coloured overlays drawn over it.
 
 struct Picture {
     int width = 0, height = 0;
     std::vector<std::uint8_t> rgb;
 };
 
-// Draws the boxes into a binary overlay with the library's frame drawing (right and
-// bottom inclusive there), one pixel outside each component so that its pixels stay
-// visible, then paints page and overlay into an RGB picture.
-// The picture is `width` x `height`, the page's own size (the library image may be
-// wider, up to a whole byte).
-Picture Paint(_qk_image* page, _qk_cc_line* list, int width, int height) {
+struct Colour {
+    std::uint8_t r, g, b;
+};
+
+// A binary overlay of the page's size and the colour its set pixels are painted in.
+struct Overlay {
+    _qk_image* image;
+    Colour colour;
+};
+
+_qk_image* NewOverlay(_qk_image* page) {
+    return QKImageGenerateEmpty(page->width, page->height, QK_PIXEL_BINARY, 0, 0);
+}
+
+// The frame of a box drawn one pixel outside it with the library's frame drawing (right
+// and bottom inclusive there), so that the pixels inside stay visible.
+void DrawBox(_qk_image* overlay, const _qk_rect& box) {
+    QKImageRectBoundSet(overlay, std::max(box.left - 1, 0), std::max(box.top - 1, 0),
+                        std::min<int>(box.right, overlay->width - 1),
+                        std::min<int>(box.bottom, overlay->height - 1), 1);
+}
+
+// Paints page and overlays into an RGB picture `width` x `height`, the page's own size
+// (the library image may be wider, up to a whole byte); page pixels stay black, and
+// the first overlay that covers a clear pixel gives its colour.
+Picture Paint(_qk_image* page, const std::vector<Overlay>& overlays, int width, int height) {
     Picture picture;
     picture.width = width;
     picture.height = height;
     picture.rgb.assign(static_cast<std::size_t>(picture.width) * picture.height * 3, 255);
-    _qk_image* boxes = QKImageGenerateEmpty(page->width, page->height, QK_PIXEL_BINARY, 0, 0);
-    if (boxes) {
-        for (_qk_cc* cc = list ? list->head : nullptr; cc; cc = cc->next)
-            QKImageRectBoundSet(boxes, std::max(cc->rect.left - 1, 0),
-                                std::max(cc->rect.top - 1, 0),
-                                std::min<int>(cc->rect.right, page->width - 1),
-                                std::min<int>(cc->rect.bottom, page->height - 1), 1);
-    }
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x) {
             std::uint8_t* p = &picture.rgb[(static_cast<std::size_t>(y) * picture.width + x) * 3];
             if (QKImagePixelGet(page, x, y)) {
                 p[0] = p[1] = p[2] = 0;
-            } else if (boxes && QKImagePixelGet(boxes, x, y)) {
-                p[0] = 230;
-                p[1] = 40;
-                p[2] = 40;
+                continue;
             }
+            for (const Overlay& overlay : overlays)
+                if (overlay.image && QKImagePixelGet(overlay.image, x, y)) {
+                    p[0] = overlay.colour.r;
+                    p[1] = overlay.colour.g;
+                    p[2] = overlay.colour.b;
+                    break;
+                }
         }
-    QKImageFree(boxes);
     return picture;
 }
 
@@ -289,6 +306,9 @@ int Usage() {
     return 2;
 }
 
+// Rule lines printed of each direction (all are drawn).
+constexpr int kRulesShown = 8;
+
 void PrintComponent(int rank, const _qk_cc* cc) {
     std::printf("  %2d. box (%d, %d) to (%d, %d), %d x %d, %d pixels set\n", rank, cc->rect.left,
                 cc->rect.top, cc->rect.right, cc->rect.bottom, cc->width, cc->height,
@@ -368,13 +388,24 @@ int main(int argc, char** argv) {
         for (_qk_cc* cc = list->head; cc && rank < 3; cc = cc->next)
             PrintComponent(++rank, cc);
 
-        // 4. The largest ones, from a shallow copy ordered by area, largest first.
-        _qk_cc_line* by_area = QKCCLineCopy(list, 0);
+        // 4. The largest ones, from a deep copy ordered by area, largest first, with
+        //    their holes (the enclosed clear regions).
+        _qk_cc_line* by_area = QKCCLineCopy(list, 1);
         QKCCLineSort(by_area, 110);
-        std::printf("largest components:\n");
+        std::printf("largest components and their holes:\n");
         rank = 0;
-        for (_qk_cc* cc = by_area ? by_area->head : nullptr; cc && rank < 5; cc = cc->next)
+        for (_qk_cc* cc = by_area ? by_area->head : nullptr; cc && rank < 5; cc = cc->next) {
             PrintComponent(++rank, cc);
+            _qk_cc_line* holes = QKCCFindHole(cc);
+            if (holes)
+                std::printf("      holes: %d, the largest at (%d, %d) to (%d, %d), %d pixels\n",
+                            holes->cc_count, holes->head->rect.left, holes->head->rect.top,
+                            holes->head->rect.right, holes->head->rect.bottom,
+                            holes->head->pixel_count);
+            else
+                std::printf("      no hole\n");
+            QKCCLineFree(holes);
+        }
         QKCCLineFree(by_area);
     }
 
@@ -386,19 +417,76 @@ int main(int argc, char** argv) {
     for (_qk_cc* cc = clean ? clean->head : nullptr; cc; cc = cc->next)
         ++kept;
     std::printf("without specks of at most 2 pixels: %ld components\n", kept);
-    QKCCLineFree(clean);
+
+    // 6. Measures of the page: the stroke width (the most frequent run length of rows
+    //    and columns), the rule lines, and the text lines as the runs of the rows that
+    //    the boxes of the components other than specks cover.
+    std::vector<Overlay> overlays;
+    _qk_cc_line* horizontal_rules = QKCCLineSelectHorizontalLine(list);
+    _qk_cc_line* vertical_rules = QKCCLineSelectVerticalLine(list);
+    _qk_array* text_lines = nullptr;
+    QKCCLineGetProjectionCuts(clean, 0, &text_lines, nullptr);
+    if (list) {
+        std::printf("stroke width: %d pixels\n",
+                    QKCCLineStrokeWidth(list, QK_CC_STROKE_ROWS | QK_CC_STROKE_COLUMNS));
+        _qk_image* rules = NewOverlay(page);
+        for (_qk_cc_line* found : {horizontal_rules, vertical_rules}) {
+            const bool across = found == horizontal_rules;
+            std::printf("%s rule lines: %d\n", across ? "horizontal" : "vertical",
+                        found ? found->cc_count : 0);
+            int shown = 0;
+            for (_qk_cc* cc = found ? found->head : nullptr; cc; cc = cc->next, ++shown) {
+                if (shown < kRulesShown)
+                    std::printf("  (%d, %d) to (%d, %d)\n", cc->rect.left, cc->rect.top,
+                                cc->rect.right, cc->rect.bottom);
+                else if (shown == kRulesShown)
+                    std::printf("  ...\n");
+                if (rules) DrawBox(rules, cc->rect);
+            }
+        }
+        const int count = QKArrayGetElementNumber(text_lines);
+        std::printf("text lines from the row cuts of the components other than specks: %d\n",
+                    count);
+        _qk_image* cuts = NewOverlay(page);
+        for (int i = 0; i < count; ++i) {
+            const _qk_run* line = static_cast<const _qk_run*>(QKArrayGetElement(text_lines, i));
+            if (i < 5 || i == count - 1)
+                std::printf("  %2d. rows %d to %d\n", i + 1, line->start, line->end - 1);
+            else if (i == 5)
+                std::printf("  ...\n");
+            // The gap rows just outside each line, across the page.
+            if (cuts && line->start > 0)
+                QKImageLineSet(cuts, 0, line->start - 1, page->width, line->start - 1, 1);
+            if (cuts && line->end < page->height)
+                QKImageLineSet(cuts, 0, line->end, page->width, line->end, 1);
+        }
+        overlays.push_back({rules, {30, 60, 230}});
+        overlays.push_back({cuts, {40, 170, 60}});
+        _qk_image* boxes = NewOverlay(page);
+        for (_qk_cc* cc = boxes ? list->head : nullptr; cc; cc = cc->next)
+            DrawBox(boxes, cc->rect);
+        overlays.push_back({boxes, {230, 40, 40}});
+    }
 
     int status = 0;
-    Picture picture = Paint(page, list, raster.width, raster.height);
+    Picture picture = Paint(page, overlays, raster.width, raster.height);
     if (factor > 1) picture = Reduce(picture, factor);
     if (WritePicture(output, picture)) {
-        std::printf("picture: %s (component boxes in red)\n", output.c_str());
+        std::printf(
+            "picture: %s (component boxes in red, rule lines in blue, text line cuts in green)\n",
+            output.c_str());
     } else {
         std::fprintf(stderr, "qk_page_demo: cannot write %s\n", output.c_str());
         status = 1;
     }
+    for (const Overlay& overlay : overlays)
+        QKImageFree(overlay.image);
+    QKArrayDestroy(text_lines);
+    QKCCLineFree(horizontal_rules);
+    QKCCLineFree(vertical_rules);
+    QKCCLineFree(clean);
 
-    // 6. Everything handed out goes back.
+    // 7. Everything handed out goes back.
     QKCCLineFree(list);
     QKGetCCOptionFree(option);
     QKImageFree(page);

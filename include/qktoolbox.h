@@ -671,7 +671,7 @@ QK_API void QKFrameTopContourGet(_qk_run_region* region, int* values);
 QK_API void QKFrameBtmContourGet(_qk_run_region* region, int* values);
 
 /* ======================================================================== */
-/* Connected components: records, options, extraction and list editing.     */
+/* Connected components: extraction, list editing, measures, holes, rules.  */
 /* ======================================================================== */
 
 struct _qk_getcc_option;
@@ -876,6 +876,223 @@ QK_API _qk_cc_line* QKCCLineGet(_qk_getcc_option* option);
  * resolution, nothing removed; the list's `option` is null. Null for a null image, an
  * image without set pixels, or memory exhaustion. Free with QKCCLineFree. */
 QK_API _qk_cc_line* QKCCLineGet(_qk_image* image);
+
+/* Component measures and neighbours. Distances follow the pixel shapes: a gap on a row
+ * is the other component's first set pixel minus this one's last (0 when they touch,
+ * negative when they overlap). The shape measures read the component's two run
+ * regions, which the first of them to need them builds (QKCCRunRegionGet); building is
+ * a write, so two threads must not measure the same component for the first time at
+ * once. When memory runs out while the regions are built the component stays as it
+ * was (run chain kept, regions null) and the measure answers as if the component had
+ * no pixels (its lines holding no run, first and last 0) for the whole call; a later
+ * call tries again. Null components and lists give the result stated for each
+ * function. */
+
+/* `which` values of QKCCRunRegionGet. */
+#define QK_CC_ROW_REGION 1    /* the horizontal runs, one line per row of rect */
+#define QK_CC_COLUMN_REGION 2 /* the vertical runs, one line per column of rect */
+
+/* The component's row region (which 1) or column region (which 2), both over exactly
+ * cc->rect; null for any other `which`, although the regions are built then too. When
+ * the component has no row region yet both are built from its run chain, which is then
+ * released (first_run and last_run become null): on each row of rect the union of the
+ * chain's runs of that row, clipped to rect, as maximal runs; a component without pixel
+ * data gets regions whose lines hold no run. The regions stay owned by the component.
+ * Null, with the component unchanged, for a null component, when memory runs out, or
+ * for a rectangle with left > right or top > bottom. */
+QK_API _qk_run_region* QKCCRunRegionGet(_qk_cc* cc, unsigned char which);
+
+/* 0 when a's box ends at or before b's begins horizontally (a.right <= b.left); when
+ * the boxes interleave, the smallest number of clear pixels between a's last and b's
+ * first set pixel over the rows they share, if positive on every such row; otherwise
+ * -1 (also when they share no row, and for a null component). Regions are built only
+ * after the box tests, and the rows are read only up to the first gap that is not
+ * positive. */
+QK_API short QKCCLeftCC(_qk_cc* a, _qk_cc* b);
+
+/* The same vertically: 0 when a.bottom <= b.top, else the smallest positive gap over
+ * the shared columns (column regions), else -1. */
+QK_API short QKCCAboveCC(_qk_cc* a, _qk_cc* b);
+
+/* Axes of QKCCDistance. */
+#define QK_CC_DISTANCE_HORIZONTAL 1
+#define QK_CC_DISTANCE_VERTICAL 2
+
+/* The shape distance of a and b along `axis` (horizontal gaps on rows with the row
+ * regions, vertical gaps on columns with the column regions): the gap of QKCCLeftCC
+ * (QKCCAboveCC) when one interleaves with the other with a clear gap on every shared
+ * line; 0 when the shapes touch or overlap; for boxes apart, the larger of the box gap
+ * and the smallest gap on the lines they share, or of the box gap and the union's
+ * length (width or height) when they share none. 0 for another axis or a null
+ * component. */
+QK_API unsigned short QKCCDistance(_qk_cc* a, _qk_cc* b, unsigned char axis);
+
+/* The smallest distance from cc to the components of `list`, in list order, stopping at
+ * the first 0: with `vertical` nonzero QKCCDistance(cc, o, QK_CC_DISTANCE_VERTICAL);
+ * with `vertical` 0 the boxes alone, as the sum of the horizontal and vertical gaps of
+ * the pointer form of QKRectDistance (0 for boxes that touch or overlap). Each value is
+ * read as a signed 16-bit number, negative ones as 0. A component in the list gives 0.
+ * 32767 for a list without components, a null list or a null component. */
+QK_API unsigned short QKCCLineDistance(_qk_cc* cc, _qk_cc_line* list, unsigned char vertical);
+
+/* 100 * the widest row span (first to last set pixel of one row, from the row region)
+ * / height, integer division, at most 255. 0 for a height of 0 or a null component. */
+QK_API unsigned char QKCCAspectRatio(_qk_cc* cc);
+
+/* 100 * pixel_count / (height * width), unsigned 32-bit division; reads only the
+ * stored fields. 0 for a zero area or a null component. */
+QK_API int QKCCDensityRatio(_qk_cc* cc);
+
+/* Flags of QKCCLineStrokeWidth. */
+#define QK_CC_STROKE_ROWS 0x1    /* count the runs of the row regions */
+#define QK_CC_STROKE_COLUMNS 0x2 /* count the runs of the column regions */
+
+/* The most frequent run length over the list's components, counting the runs of their
+ * row regions (flag 0x1), column regions (0x2) or both (0x3); ties go to the shorter
+ * length. Runs longer than max(max_height, max_width) of the list are not counted, so
+ * the list's maxima must be current. Each length is counted in 32 bits, so a page with
+ * more than 65535 runs of one length still finds it. 0 when no run is counted, for a
+ * null list, or when the histogram cannot be allocated. */
+QK_API unsigned short QKCCLineStrokeWidth(_qk_cc_line* list, unsigned char flags);
+
+/* Edge searches: the last component of `list`, in list order, at an edge of `rect`
+ * whose pixels touch the point (x, y) from that side; null when none does, when the
+ * point lies on the searched edge itself, or for a null rectangle or list. Only the
+ * components that pass the box tests get their regions built. */
+
+/* A component with top = rect.top, left <= x < right and bottom != rect.bottom whose
+ * column x has a run ending at row y (its pixels end just above the point). */
+QK_API _qk_cc* QKFindTopCC(unsigned short x, unsigned short y, _qk_rect* rect, _qk_cc_line* list);
+
+/* A component with bottom = rect.bottom, left <= x < right and top != rect.top whose
+ * column x has a run starting at row y. Null also when y = rect.bottom. */
+QK_API _qk_cc* QKFindBottomCC(unsigned short x, unsigned short y, _qk_rect* rect,
+                              _qk_cc_line* list);
+
+/* A component with left = rect.left, top <= y < bottom and right != rect.right whose
+ * row y has a run ending at column x (its pixels end just left of the point). */
+QK_API _qk_cc* QKFindLeftCC(unsigned short x, unsigned short y, _qk_rect* rect, _qk_cc_line* list);
+
+/* A component with right = rect.right, top <= y < bottom and left != rect.left whose
+ * row y has a run starting at column x. Null also when x = rect.right. */
+QK_API _qk_cc* QKFindRightCC(unsigned short x, unsigned short y, _qk_rect* rect, _qk_cc_line* list);
+
+/* The smallest QKRectDistance(&c->rect, rect, distance_mode) (a QK_DIST_ type) over the
+ * components c whose QKRectPosition(&c->rect, rect) holds every bit of
+ * `position_mask` (QK_POS_ bits; 0 admits all), compared as signed values. 32767 when
+ * no component is admitted, for a null list and for a null rectangle. */
+QK_API int QKCCLineDistanceFromRect(_qk_cc_line* list, _qk_rect* rect, int position_mask,
+                                    int distance_mode);
+
+/* Holes and rule lines. The results are new lists owned by the caller (release with
+ * QKCCLineFree) whose `option` is null; null when there is nothing to return and when
+ * memory runs out. */
+
+/* The 4-connected components of set pixels (black nonzero) or of clear pixels (black
+ * 0) of `rect` that touch none of its edges, largest pixel count first, equal counts in
+ * the reverse of their extraction order. A rectangle reaching past the image is
+ * clamped to it, and components at the image's edge there count as not touching. Clear
+ * components are the holes of whatever set pixels enclose them: a diagonal step of set
+ * pixels closes a hole. Each component has its run chain. Null for a null image or
+ * rectangle, or when there is none. */
+QK_API _qk_cc_line* QKImageFindHole(_qk_image* image, _qk_rect* rect, unsigned char black);
+
+/* The holes of a component, its enclosed clear regions, in page coordinates, largest
+ * first: the component alone is drawn (from its row region when built, else from its
+ * run chain) into a scratch image of its size, and the clear pixels touching its box
+ * are background. Null for a component without holes or pixel data, a null one, or
+ * when memory runs out. The component is not changed. */
+QK_API _qk_cc_line* QKCCFindHole(_qk_cc* cc);
+
+/* Deep copies of the components of `list` that look like horizontal rules: at least 9
+ * wide, more than twice as wide as high, and more than 80 percent of the box set
+ * (100 * pixel_count / area >= 81; components without area are never chosen), ordered
+ * by ascending top, components of equal top in the reverse of their order in `list`.
+ * The source list is not changed. Null for a null list, when none is chosen, or when
+ * memory runs out. */
+QK_API _qk_cc_line* QKCCLineSelectHorizontalLine(_qk_cc_line* list);
+
+/* The same for vertical rules: at least 9 high, more than twice as high as wide, at
+ * least 81 percent set, ordered by ascending left. */
+QK_API _qk_cc_line* QKCCLineSelectVerticalLine(_qk_cc_line* list);
+
+/* ======================================================================== */
+/* Projection and cutting: profiles of images, lists and regions; cuts.     */
+/* ======================================================================== */
+
+/* A profile is a caller array of unsigned 16-bit values, one per row (element i for row
+ * top + i of the reference rectangle) or per column (left + i). The functions add to
+ * it and never clear it: pass a zeroed array, or one holding another profile to
+ * accumulate both. Additions are 16-bit and wrap on overflow (a value past 65535 keeps
+ * its low 16 bits), with no guard. */
+
+/* Flags of the projections and cuts. */
+#define QK_PROJ_ROWS 0x1       /* horizontal profile, one value per row; tested first */
+#define QK_PROJ_COLUMNS 0x2    /* vertical profile, one value per column, when 0x1 is clear */
+#define QK_PROJ_CUT_EMPTY 0x80 /* list cuts: the runs of empty rows (columns) instead */
+#define QK_PROJ_COUNT 0x100    /* lists: each component adds 1 on each row (column) of its box */
+#define QK_PROJ_EXTENT 0x200   /* lists: its width on each row of its box (height per column) */
+#define QK_PROJ_PIXELS 0x400   /* lists: its own pixels on each row (column), from its regions */
+
+/* Adds the number of set pixels of each row (QK_PROJ_ROWS) or each column
+ * (QK_PROJ_COLUMNS) of `rect` (the whole image when null) to `values`, which holds as
+ * many values. The image is read as 1 bit a pixel. Nothing happens without either flag,
+ * for a null image or array, or for a rectangle not inside the image (as for
+ * QKRunRegionGet). */
+QK_API void QKImageProjection(_qk_image* image, _qk_rect* rect, int flags, unsigned short* values);
+
+/* Adds the profile of a component list to `values`, one value per row (QK_PROJ_ROWS)
+ * or column (QK_PROJ_COLUMNS) of the list's rectangle, walking the components from the
+ * head: QK_PROJ_COUNT adds 1 on every row (column) of each component's box, else
+ * QK_PROJ_EXTENT, or no weighting bit, adds its `width` (`height`), else QK_PROJ_PIXELS
+ * adds its pixels on each row (column) from its run regions, building them when missing
+ * (a component whose regions cannot be built adds nothing). Rows or columns of a box
+ * outside the list's rectangle are not written. Nothing happens without either flag,
+ * or for a null list or array. */
+QK_API void QKCCLineProjection(_qk_cc_line* cc_line, int flags, unsigned short* values);
+
+/* Adds the covered pixels per row (QK_PROJ_ROWS) or column (QK_PROJ_COLUMNS) of the
+ * region's rect to `values`: the lines' run_length when the lines run along the
+ * profile's positions (direction 0 for rows, 90 for columns), else one for each
+ * position of each run (for QK_PROJ_ROWS every direction but 0 counts as columns, for
+ * QK_PROJ_COLUMNS every direction but 90 as rows). Lines and runs outside rect are not
+ * written. Nothing happens without either flag, or for a null region or array. */
+QK_API void QKRunRegionProjection(_qk_run_region* region, int flags, unsigned short* values);
+
+/* Narrows `*rect` of a binary image to the columns (QK_PROJ_COLUMNS) and the rows
+ * (QK_PROJ_ROWS) that hold set pixels; both flags give the set pixels' bounding box,
+ * either alone changes only its own pair of edges. A rectangle without set pixels,
+ * flags with neither bit, a null argument, or a rectangle not inside the image (as for
+ * QKRunRegionGet) leave it unchanged. Allocates nothing. */
+QK_API void QKImageGetCompactRect(_qk_image* image, _qk_rect* rect, int flags);
+
+/* The runs of the row profile (QK_PROJ_ROWS, tested first) or column profile
+ * (QK_PROJ_COLUMNS) of `rect`, as QKRunsGet finds them with `above`, `threshold` and
+ * `min_gap`: with above nonzero the rows (columns) with more than `threshold` set
+ * pixels, with above 0 those with at most that many; runs closer than min_gap joined.
+ * Written to `runs` as (start, end) pairs in image coordinates; `runs` needs room for
+ * (n + 1) / 2 runs, n being the rectangle's height (width). Returns the run count; 0,
+ * writing nothing, without either flag, for a null argument, a rectangle not inside
+ * the image, or when the profile cannot be allocated. */
+QK_API unsigned short QKImageFindCutPoint(_qk_image* image, _qk_rect* rect, int flags,
+                                          unsigned short* runs, unsigned char above,
+                                          unsigned short threshold, unsigned short min_gap);
+
+struct _qk_array; /* the pointer array, defined with the containers below */
+
+/* The cuts of a component list: the runs of its row profile through `row_cuts` and of
+ * its column profile through `column_cuts`, each made only when its pointer is not null
+ * (QK_PROJ_ROWS and QK_PROJ_COLUMNS are not read). The profiles are those of
+ * QKCCLineProjection with the same weighting bits over the list's rectangle; the runs
+ * are the rows (columns) of nonzero weight, or with QK_PROJ_CUT_EMPTY those of zero
+ * weight, in page coordinates. Each result is a new array of new _qk_run records, its
+ * capacity and element number the run count (0 when there is none), that releases them
+ * with QKRunFree when passed to QKArrayDestroy; the caller releases it. A list whose
+ * rectangle is empty (no component) gives arrays of capacity 0. Null is stored for a
+ * null list and when memory runs out, also when a component's regions could not be
+ * built for QK_PROJ_PIXELS. */
+QK_API void QKCCLineGetProjectionCuts(_qk_cc_line* cc_line, int flags, _qk_array** row_cuts,
+                                      _qk_array** column_cuts);
 
 /* ======================================================================== */
 /* Signals and peaks: peak records and arrays, detection, signal scans.     */

@@ -11,28 +11,12 @@
 
 #include "frame/frame_internal.h"
 #include "qktoolbox.h"
+#include "support/alloc_failure.h"
+#include "support/cc_lists.h"
 #include "support/handles.h"
 #include "support/picture.h"
 
 namespace {
-
-_qk_rect Rect(int left, int top, int right, int bottom) {
-    _qk_rect r;
-    QKRectAssign(&r, left, top, right, bottom);
-    return r;
-}
-
-// An empty image of the given size with the listed rectangles filled.
-ImagePtr Boxes(int width, int height, const std::vector<_qk_rect>& boxes) {
-    ImagePtr image(QKImageGenerateEmpty(static_cast<unsigned short>(width),
-                                        static_cast<unsigned short>(height), QK_PIXEL_BINARY, 300,
-                                        300));
-    for (const _qk_rect& box : boxes)
-        for (int y = box.top; y < box.bottom; ++y)
-            for (int x = box.left; x < box.right; ++x)
-                QKImagePixelSet(image.get(), x, y, 1);
-    return image;
-}
 
 struct ChainRun {
     int row, start, end;
@@ -66,11 +50,6 @@ std::vector<std::string> Rects(const _qk_cc_line* list) {
         rects.push_back(std::to_string(cc->rect.left) + "," + std::to_string(cc->rect.top) + "," +
                         std::to_string(cc->rect.right) + "," + std::to_string(cc->rect.bottom));
     return rects;
-}
-
-std::string RectText(const _qk_rect& r) {
-    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
-           "," + std::to_string(r.bottom);
 }
 
 CCLinePtr Extract(_qk_image* image, int property, _qk_rect* region = nullptr) {
@@ -611,53 +590,6 @@ TEST(CCExtract, TwoPassAppliesTheRemovalsToTheWholeResult) {
 // ---------------------------------------------------------------------------
 // Memory exhaustion
 
-// Everything the list holds, as text.
-std::string Describe(const _qk_cc_line* list) {
-    if (!list) return "null";
-    std::string text = RectText(list->rect) + " n" + std::to_string(list->cc_count) + " h" +
-                       std::to_string(list->max_height) + "/" + std::to_string(list->mean_height) +
-                       " w" + std::to_string(list->max_width) + "/" +
-                       std::to_string(list->mean_width) + ":";
-    for (const _qk_cc* cc : Components(list)) {
-        text += " [" + RectText(cc->rect) + " " + std::to_string(cc->pixel_count);
-        for (const ChainRun& run : Chain(cc))
-            text += " " + std::to_string(run.row) + ":" + std::to_string(run.start) + "-" +
-                    std::to_string(run.end);
-        text += "]";
-    }
-    return text;
-}
-
-// Makes each allocator call of `extract` fail in turn. Every failure must give null
-// and leave no block behind, except where the failed block was scratch that the
-// statistics can do without: then the very same list comes out.
-template <typename Extract>
-void ExpectNullOrSameAtEveryAllocationFailure(Extract extract) {
-    const long live = qk_test_live_blocks();
-    qk_test_fail_allocation(0);
-    qk_test_reset_allocation_calls();
-    _qk_cc_line* made = extract();
-    const long calls = qk_test_allocation_calls();
-    ASSERT_NE(made, nullptr);
-    const std::string expected = Describe(made);
-    QKCCLineFree(made);
-    ASSERT_EQ(qk_test_live_blocks(), live);
-    int nulls = 0;
-    for (long n = 1; n <= calls; ++n) {
-        qk_test_fail_allocation(n);
-        _qk_cc_line* list = extract();
-        qk_test_fail_allocation(0);
-        if (list) {
-            EXPECT_EQ(Describe(list), expected) << "allocation " << n << " of " << calls;
-        } else {
-            ++nulls;
-        }
-        QKCCLineFree(list);
-        EXPECT_EQ(qk_test_live_blocks(), live) << "allocation " << n << " of " << calls << " leaks";
-    }
-    EXPECT_GT(nulls, 0) << "no allocation failure was noticed";
-}
-
 TEST(CCExtract, MemoryExhaustionReleasesEverythingAndGivesNull) {
     // Several components, a fusion, and one hole at (1, 1) for the clear pixels.
     ImagePtr image = Picture({
@@ -679,14 +611,17 @@ TEST(CCExtract, MemoryExhaustionReleasesEverythingAndGivesNull) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.property);
         OptionPtr option(QKGetCCOptionCreate(image.get(), nullptr, c.property, c.x, c.y));
-        ExpectNullOrSameAtEveryAllocationFailure([&] {
-            QKGetCCOptionResolutionSet(option.get(), c.x, c.y);
-            return QKCCLineGet(option.get());
-        });
+        ExpectNullOrSameAtEveryAllocationFailure(
+            [&] {
+                QKGetCCOptionResolutionSet(option.get(), c.x, c.y);
+                return QKCCLineGet(option.get());
+            },
+            ListText, QKCCLineFree);
         EXPECT_EQ(option->x_factor, c.x);
         EXPECT_EQ(RectText(option->region), "0,0,10,4");
     }
-    ExpectNullOrSameAtEveryAllocationFailure([&] { return QKCCLineGet(image.get()); });
+    ExpectNullOrSameAtEveryAllocationFailure([&] { return QKCCLineGet(image.get()); }, ListText,
+                                             QKCCLineFree);
 }
 
 }  // namespace

@@ -41,4 +41,45 @@ _qk_cc* cc_order_place(_qk_cc* first, const _qk_cc* cc, unsigned char sort_mode)
 // when they cannot be had, so it never fails. Nothing else of the list changes.
 void cc_line_reorder(_qk_cc_line* list, unsigned char sort_mode);
 
+// What the distances to a list give when nothing is measured.
+inline constexpr unsigned short kCCNoDistance = 32767;
+
+// Component regions and their lines, as the measures read them.
+
+// Builds the component's row and column regions from its run chain when it has no
+// row region yet, then releases the chain. False when memory runs out or the
+// rectangle cannot be encoded (left > right or top > bottom): the component is then
+// left exactly as it was.
+bool cc_build_regions(_qk_cc* cc);
+
+// The two axes of the shape measures. Along an axis (lo, hi) the measures compare
+// where components' pixels begin and end on each line across it (cross_lo,
+// cross_hi): rows, read from row regions, for the horizontal axis; columns, read from
+// column regions, for the vertical one.
+struct CCAlongRows {
+    static unsigned short lo(const _qk_rect& r) { return r.left; }
+    static unsigned short hi(const _qk_rect& r) { return r.right; }
+    static unsigned short cross_lo(const _qk_rect& r) { return r.top; }
+    static unsigned short cross_hi(const _qk_rect& r) { return r.bottom; }
+    static constexpr unsigned char kRegion = QK_CC_ROW_REGION;
+};
+
+struct CCAlongColumns {
+    static unsigned short lo(const _qk_rect& r) { return r.top; }
+    static unsigned short hi(const _qk_rect& r) { return r.bottom; }
+    static unsigned short cross_lo(const _qk_rect& r) { return r.left; }
+    static unsigned short cross_hi(const _qk_rect& r) { return r.right; }
+    static constexpr unsigned char kRegion = QK_CC_COLUMN_REGION;
+};
+
+// Line `index` of a region, or a line without runs (first, last and extent 0) when the
+// region is null or has no such line: a component whose regions could not be built
+// reads as one without pixels, and a region shorter than its component's rectangle is
+// never read past its end.
+inline const _qk_run_line& cc_region_line(const _qk_run_region* region, unsigned int index) {
+    static const _qk_run_line kNoRuns{};
+    if (!region || !region->lines || index >= region->line_count) return kNoRuns;
+    return region->lines[index];
+}
+
 #endif

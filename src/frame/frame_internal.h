@@ -4,6 +4,7 @@
 // Operations of the library frame shared by every subsystem.
 
 #include <cstddef>
+#include <cstring>
 
 #include "qktoolbox.h"
 
@@ -46,6 +47,33 @@ class QkScratch {
     }
 
   private:
+    T* data_;
+    std::size_t count_;
+};
+
+// The same for arrays that are usually small: up to N elements live on the stack, so
+// the many small scratch arrays of per-component work cost no allocation; larger ones
+// come from the allocator.
+template <typename T, std::size_t N>
+class QkSmallScratch {
+  public:
+    explicit QkSmallScratch(std::size_t count)
+        : data_(count <= N ? local_ : qk_alloc<T>(count)), count_(count) {
+        if (data_ == local_) std::memset(local_, 0, count * sizeof(T));
+    }
+    ~QkSmallScratch() {
+        if (data_ != local_) qk_free(data_);
+    }
+    QkSmallScratch(const QkSmallScratch&) = delete;
+    QkSmallScratch& operator=(const QkSmallScratch&) = delete;
+
+    bool ok() const { return data_ != nullptr; }
+    T* get() const { return data_; }
+    T& operator[](std::size_t i) const { return data_[i]; }
+    std::size_t size() const { return count_; }
+
+  private:
+    T local_[N];
     T* data_;
     std::size_t count_;
 };

@@ -109,6 +109,25 @@ _qk_run_region* run_region_copy(const _qk_run_region* region) {
     return copy;
 }
 
+void run_region_count_lengths(const _qk_run_region* region, std::uint32_t* histogram,
+                              unsigned int longest) {
+    if (!region || !region->lines) return;
+    for (unsigned int i = 0; i < region->line_count; ++i) {
+        const _qk_run_line& line = region->lines[i];
+        for (unsigned int k = 0; k < line.run_count; ++k) {
+            const int length = line.runs[k].end - line.runs[k].start;
+            if (length >= 0 && static_cast<unsigned int>(length) <= longest) ++histogram[length];
+        }
+    }
+}
+
+unsigned short run_length_mode(const std::uint32_t* histogram, unsigned int longest) {
+    unsigned int best = 0;
+    for (unsigned int length = 1; length <= longest; ++length)
+        if (histogram[length] > histogram[best]) best = length;
+    return static_cast<unsigned short>(best);
+}
+
 // The counters are 32 bits wide: a page holds far more than 65535 runs of one length,
 // and a 16-bit counter would wrap and pick a wrong length.
 unsigned short QKRunRegionMostRunLength(_qk_run_region* region) {
@@ -117,19 +136,10 @@ unsigned short QKRunRegionMostRunLength(_qk_run_region* region) {
         region->direction == kDirectionColumns
             ? static_cast<unsigned short>(region->rect.bottom - region->rect.top)
             : static_cast<unsigned short>(region->rect.right - region->rect.left);
-    QkScratch<unsigned int> histogram(longest + 1u);
+    QkScratch<std::uint32_t> histogram(longest + 1u);
     if (!histogram.ok()) return 0;
-    for (unsigned int i = 0; i < region->line_count; ++i) {
-        const _qk_run_line& line = region->lines[i];
-        for (unsigned int k = 0; k < line.run_count; ++k) {
-            const int length = line.runs[k].end - line.runs[k].start;
-            // A run longer than the rectangle cannot come from the encoder; it is not
-            // counted rather than written past the histogram.
-            if (length >= 0 && static_cast<unsigned int>(length) <= longest) ++histogram[length];
-        }
-    }
-    unsigned int best = 0;
-    for (unsigned int length = 1; length <= longest; ++length)
-        if (histogram[length] > histogram[best]) best = length;
-    return static_cast<unsigned short>(best);
+    // A run longer than the rectangle cannot come from the encoder; it is not counted
+    // rather than written past the histogram.
+    run_region_count_lengths(region, histogram.get(), longest);
+    return run_length_mode(histogram.get(), longest);
 }

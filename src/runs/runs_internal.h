@@ -39,6 +39,16 @@ unsigned short column_profile_runs(_qk_image* image, const _qk_rect* rect, unsig
 // an allocation fails (nothing is kept then). Release with QKRunRegionFree.
 _qk_run_region* run_region_copy(const _qk_run_region* region);
 
+// Adds 1 to histogram[end - start] for every run of every line of `region` whose
+// length is at most `longest` (longer runs do not fit and are left out). A null
+// region adds nothing.
+void run_region_count_lengths(const _qk_run_region* region, std::uint32_t* histogram,
+                              unsigned int longest);
+
+// The length with the largest count in histogram[0 .. longest], the shortest among
+// equal counts (0 when every count is 0).
+unsigned short run_length_mode(const std::uint32_t* histogram, unsigned int longest);
+
 // Builders shared by the two encoders and the copy.
 
 // A new region record for `rect` with its zeroed line array (line_count lines for the

@@ -41,4 +41,35 @@ void ExpectNullAtEveryAllocationFailure(Make make, Destroy destroy) {
     });
 }
 
+// For operations that may do without some of their blocks (scratch with a slower
+// fallback): each failure must either give null or exactly what the run without
+// failures gave, as `describe` puts it, and leave no block behind; at least one
+// failure must be noticed. `make` returns a new object or null.
+template <typename Make, typename Describe, typename Destroy>
+void ExpectNullOrSameAtEveryAllocationFailure(Make make, Describe describe, Destroy destroy) {
+    const long live = qk_test_live_blocks();
+    qk_test_fail_allocation(0);
+    qk_test_reset_allocation_calls();
+    auto* made = make();
+    const long calls = qk_test_allocation_calls();
+    ASSERT_NE(made, nullptr) << "the operation fails even without injected failures";
+    const auto expected = describe(made);
+    destroy(made);
+    ASSERT_EQ(qk_test_live_blocks(), live) << "the successful run leaks";
+    int nulls = 0;
+    for (long n = 1; n <= calls; ++n) {
+        qk_test_fail_allocation(n);
+        auto* result = make();
+        qk_test_fail_allocation(0);
+        if (result) {
+            EXPECT_EQ(describe(result), expected) << "allocation " << n << " of " << calls;
+            destroy(result);
+        } else {
+            ++nulls;
+        }
+        EXPECT_EQ(qk_test_live_blocks(), live) << "allocation " << n << " of " << calls << " leaks";
+    }
+    EXPECT_GT(nulls, 0) << "no allocation failure was noticed";
+}
+
 #endif

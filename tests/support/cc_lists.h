@@ -9,6 +9,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "frame/frame_internal.h"
@@ -72,6 +73,36 @@ inline std::vector<_qk_cc*> Chain(const _qk_cc_line* list) {
 inline bool RectIs(const _qk_rect& r, unsigned short left, unsigned short top, unsigned short right,
                    unsigned short bottom) {
     return r.left == left && r.top == top && r.right == right && r.bottom == bottom;
+}
+
+inline std::string RectText(const _qk_rect& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
+           "," + std::to_string(r.bottom);
+}
+
+// Everything a list holds, as text: its summary, and each component's rectangle,
+// sizes, pixel count, run chain and the runs of its row region.
+inline std::string ListText(const _qk_cc_line* list) {
+    if (!list) return "null";
+    std::string text = RectText(list->rect) + " n" + std::to_string(list->cc_count) + " h" +
+                       std::to_string(list->max_height) + "/" + std::to_string(list->mean_height) +
+                       " w" + std::to_string(list->max_width) + "/" +
+                       std::to_string(list->mean_width) + ":";
+    for (const _qk_cc* cc = list->head; cc; cc = cc->next) {
+        text += " [" + RectText(cc->rect) + " " + std::to_string(cc->width) + "x" +
+                std::to_string(cc->height) + " " + std::to_string(cc->pixel_count);
+        for (const _qk_cc_run* run = cc->first_run; run; run = run->next)
+            text += " " + std::to_string(run->row) + ":" + std::to_string(run->start) + "-" +
+                    std::to_string(run->end);
+        const _qk_run_region* rows = cc->row_region;
+        for (int i = 0; rows && i < rows->line_count; ++i)
+            for (int k = 0; k < rows->lines[i].run_count; ++k)
+                text += " r" + std::to_string(rows->lines[i].position) + ":" +
+                        std::to_string(rows->lines[i].runs[k].start) + "-" +
+                        std::to_string(rows->lines[i].runs[k].end);
+        text += "]";
+    }
+    return text;
 }
 
 #endif

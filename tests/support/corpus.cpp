@@ -39,3 +39,8 @@ _qk_image* ImageFromPbm(const PbmPage& page) {
     return QKImageGenerate(&rect, 0, const_cast<unsigned char*>(page.bits.data()),
                            static_cast<unsigned short>(page.stride), 0, 300, 300);
 }
+
+_qk_image* CorpusImage(const std::string& file) {
+    PbmPage page;
+    return LoadCorpusPage(file, page) ? ImageFromPbm(page) : nullptr;
+}

@@ -30,6 +30,10 @@ bool LoadCorpusPage(const std::string& file, PbmPage& page);
 // A binary library image holding the page (caller frees with QKImageFree).
 _qk_image* ImageFromPbm(const PbmPage& page);
 
+// A corpus page as a binary library image (caller frees with QKImageFree); null when
+// it cannot be read.
+_qk_image* CorpusImage(const std::string& file);
+
 // Skips the current test when the corpus is absent.
 #define QK_SKIP_WITHOUT_CORPUS()                                                   \
     do {                                                                           \
