@@ -48,10 +48,8 @@ def main():
     boxes = found.boxes
     print(f"{sys.argv[1]}: {page.shape[1]} x {page.shape[0]} pixels, {len(found)} components")
 
-    # Rows covered by some component box; the runs of covered rows are the lines.
-    covered = np.zeros(page.shape[0], np.int64)
-    np.add.at(covered, np.concatenate([np.arange(b["top"], b["bottom"]) for b in boxes]), 1)
-    for number, (top, bottom) in enumerate(qk.find_runs(np.minimum(covered, 65535)), 1):
+    # The runs of rows that some component box covers are the lines.
+    for number, (top, bottom) in enumerate(found.cuts(qk.ROWS, weight="count"), 1):
         inside = (boxes["top"] >= top) & (boxes["bottom"] <= bottom)
         line = boxes[inside]
         print(f"line {number:3}: rows {top}-{bottom - 1}, columns {line['left'].min()}-"

@@ -35,6 +35,8 @@ using ComponentClass = py::class_<Component>;
 using ListClass = py::class_<ComponentList>;
 
 std::pair<ComponentClass, ListClass> bind_components(py::module_& module);
+void bind_measures(py::module_& module, ComponentClass& component, ListClass& list);
+void bind_projections(py::module_& module, ListClass& list, py::class_<RunRegion>& region);
 
 }  // namespace qkpy
 

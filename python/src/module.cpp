@@ -9,10 +9,12 @@ PYBIND11_MODULE(_qktoolbox, module) {
     QKToolBoxInit();
     module.attr("__version__") = QK_MODULE_VERSION;
     qkpy::bind_image(module);
-    qkpy::bind_components(module);
-    qkpy::bind_regions(module);
+    auto [component, list] = qkpy::bind_components(module);
+    auto region = qkpy::bind_regions(module);
+    qkpy::bind_measures(module, component, list);
+    qkpy::bind_projections(module, list, region);
     qkpy::bind_signals(module);
     qkpy::bind_dictionary(module);
-    qkpy::bind_bag(module);
     qkpy::bind_geometry(module);
+    qkpy::bind_bag(module);
 }

@@ -9,6 +9,21 @@
 //       position start end, per run
 //   qk_python_reference peaks OPTIONS FROM TO < signal
 //       the ten fields of each peak record, from whitespace-separated samples
+//   qk_python_reference profile PAGE FLAGS
+//       the image profile of the whole page, one value a line
+//   qk_python_reference list-profile PAGE FLAGS
+//       the profile of the page's components (8-connected, set pixels)
+//   qk_python_reference list-cuts PAGE FLAGS
+//       0 start end per row cut, then 1 start end per column cut, of those components
+//   qk_python_reference measures PAGE
+//       per component: aspect density holes, then left-of, above, horizontal and
+//       vertical distance to the next component (0 0 0 0 for the last)
+//   qk_python_reference stroke PAGE FLAGS
+//       the stroke width of the page's components
+//   qk_python_reference rules PAGE
+//       0 and the box of each horizontal rule, then 1 and the box of each vertical one
+//   qk_python_reference image-holes PAGE BLACK
+//       the box and pixel count of each hole of the whole page
 //   qk_python_reference bag PAGE COLOR
 //       0 and each horizontal rectangle of the page's bag, then 1 and each vertical one
 //
@@ -115,6 +130,87 @@ int peaks(char** argv) {
     return 0;
 }
 
+void print_boxes(const char* prefix, _qk_cc_line* list) {
+    for (_qk_cc* cc = list ? list->head : nullptr; cc; cc = cc->next)
+        std::printf("%s%d %d %d %d %d\n", prefix, cc->rect.left, cc->rect.top, cc->rect.right,
+                    cc->rect.bottom, cc->pixel_count);
+}
+
+int count_of(_qk_cc_line* list) {
+    int count = 0;
+    for (_qk_cc* cc = list ? list->head : nullptr; cc; cc = cc->next)
+        ++count;
+    return count;
+}
+
+int profiles(const std::string& command, char** argv) {
+    _qk_image* image = load_page(argv[2]);
+    int flags = number(argv[3]);
+    _qk_cc_line* list = command == "profile" ? nullptr : QKCCLineGet(image);
+    if (command == "list-cuts") {
+        _qk_array* rows = nullptr;
+        _qk_array* columns = nullptr;
+        QKCCLineGetProjectionCuts(list, flags, &rows, &columns);
+        for (_qk_array* cuts : {rows, columns})
+            for (int i = 0; i < QKArrayGetElementNumber(cuts); ++i) {
+                auto* run = static_cast<_qk_run*>(QKArrayGetElement(cuts, i));
+                std::printf("%d %d %d\n", cuts == columns, run->start, run->end);
+            }
+        QKArrayDestroy(rows);
+        QKArrayDestroy(columns);
+    } else {
+        const _qk_rect& rect = list ? list->rect : _qk_rect{0, 0, image->width, image->height};
+        std::vector<unsigned short> values(flags & QK_PROJ_ROWS ? rect.bottom - rect.top
+                                                                : rect.right - rect.left);
+        if (list)
+            QKCCLineProjection(list, flags, values.data());
+        else
+            QKImageProjection(image, nullptr, flags, values.data());
+        for (unsigned short value : values)
+            std::printf("%d\n", value);
+    }
+    QKCCLineFree(list);
+    QKImageFree(image);
+    return 0;
+}
+
+int measures(const std::string& command, char** argv) {
+    _qk_image* image = load_page(argv[2]);
+    _qk_cc_line* list = QKCCLineGet(image);
+    if (command == "measures") {
+        for (_qk_cc* cc = list ? list->head : nullptr; cc; cc = cc->next) {
+            _qk_cc_line* holes = QKCCFindHole(cc);
+            std::printf("%d %d %d", QKCCAspectRatio(cc), QKCCDensityRatio(cc), count_of(holes));
+            QKCCLineFree(holes);
+            _qk_cc* next = cc->next;
+            if (next)
+                std::printf(" %d %d %d %d\n", QKCCLeftCC(cc, next), QKCCAboveCC(cc, next),
+                            QKCCDistance(cc, next, QK_CC_DISTANCE_HORIZONTAL),
+                            QKCCDistance(cc, next, QK_CC_DISTANCE_VERTICAL));
+            else
+                std::printf(" 0 0 0 0\n");
+        }
+    } else if (command == "stroke") {
+        std::printf("%d\n", QKCCLineStrokeWidth(list, static_cast<unsigned char>(number(argv[3]))));
+    } else if (command == "rules") {
+        _qk_cc_line* horizontal = QKCCLineSelectHorizontalLine(list);
+        _qk_cc_line* vertical = QKCCLineSelectVerticalLine(list);
+        print_boxes("0 ", horizontal);
+        print_boxes("1 ", vertical);
+        QKCCLineFree(horizontal);
+        QKCCLineFree(vertical);
+    } else {
+        _qk_rect whole{0, 0, image->width, image->height};
+        _qk_cc_line* holes =
+            QKImageFindHole(image, &whole, static_cast<unsigned char>(number(argv[3])));
+        print_boxes("", holes);
+        QKCCLineFree(holes);
+    }
+    QKCCLineFree(list);
+    QKImageFree(image);
+    return 0;
+}
+
 int bag(char** argv) {
     _qk_image* image = load_page(argv[2]);
     _qk_bag* filled = QKBagCreate();
@@ -142,7 +238,12 @@ int main(int argc, char** argv) {
     if (command == "component-runs" && argc >= 4) return component_runs(argc, argv);
     if (command == "region" && argc == 5) return region(argv);
     if (command == "peaks" && argc == 5) return peaks(argv);
+    if ((command == "profile" || command == "list-profile" || command == "list-cuts") && argc == 4)
+        return profiles(command, argv);
+    if ((command == "measures" || command == "rules") && argc == 3) return measures(command, argv);
     if (command == "bag" && argc == 4) return bag(argv);
+    if ((command == "stroke" || command == "image-holes") && argc == 4)
+        return measures(command, argv);
     std::fprintf(stderr, "usage: see the comment at the top of reference.cpp\n");
     return 2;
 }
