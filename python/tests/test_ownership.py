@@ -63,6 +63,14 @@ def cycle(page, path):
     found = qk.components(image, order=qk.ORDER_TOP_LEFT)
     found[::3].copy()[0].runs()
     found[1].to_array()
+    found[2].holes()
+    found[3].row_region.runs
+    found.stroke_width()
+    found.horizontal_lines()
+    found.cuts(qk.COLUMNS, weight="pixels")
+    qk.holes(image)
+    qk.bag(image)
+    qk.projection(image)
     qk.run_region(image, direction=qk.COLUMNS).runs
     qk.find_peaks(page.sum(axis=0).astype(np.int32), kind="valley")
     words = qk.Dictionary()
