@@ -2,7 +2,12 @@
 
 import ctypes
 import gc
+import json
+import os
+import subprocess
+import sys
 from concurrent.futures import ThreadPoolExecutor
+from pathlib import Path
 
 import numpy as np
 import pytest
@@ -58,40 +63,65 @@ def test_selections_and_copies_are_independent_of_their_source():
     assert all(len(component.runs()) for component in chosen)
 
 
-def cycle(page, path):
-    image = qk.Image(page)
-    found = qk.components(image, order=qk.ORDER_TOP_LEFT)
-    found[::3].copy()[0].runs()
-    found[1].to_array()
-    found[2].holes()
-    found[3].row_region.runs
-    found.stroke_width()
-    found.horizontal_lines()
-    found.cuts(qk.COLUMNS, weight="pixels")
-    qk.holes(image)
-    qk.bag(image)
-    qk.projection(image)
-    qk.run_region(image, direction=qk.COLUMNS).runs
-    qk.find_peaks(page.sum(axis=0).astype(np.int32), kind="valley")
-    words = qk.Dictionary()
-    words.add("page")
-    words.save(path)
-    qk.Dictionary.load(path)
+# Each operation makes and releases library objects; each is run alone so that the
+# interpreter's own caches filling up cannot hide or fake a block left behind.
+OPERATIONS = {
+    "image": lambda page, image, found, path: qk.Image(page),
+    "components": lambda page, image, found, path: qk.components(image, order=qk.ORDER_TOP_LEFT),
+    "selection": lambda page, image, found, path: found[::3].copy()[0].runs(),
+    "mask": lambda page, image, found, path: found[1].to_array(),
+    "holes": lambda page, image, found, path: qk.components(image)[2].holes(),
+    "row region": lambda page, image, found, path: qk.components(image)[3].row_region.runs,
+    "stroke width": lambda page, image, found, path: qk.components(image).stroke_width(),
+    "rule lines": lambda page, image, found, path: found.horizontal_lines(),
+    "cuts": lambda page, image, found, path: found.cuts(qk.COLUMNS, weight="pixels"),
+    "image holes": lambda page, image, found, path: qk.holes(image),
+    "bag": lambda page, image, found, path: qk.bag(image),
+    "projection": lambda page, image, found, path: qk.projection(image),
+    "run region": lambda page, image, found, path: qk.run_region(image, direction=qk.COLUMNS).runs,
+    "peaks": lambda page, image, found, path: qk.find_peaks(page.sum(axis=0), kind="valley"),
+    "dictionary": lambda page, image, found, path: (qk.Dictionary().save(path), qk.Dictionary.load(path)),
+}
 
 
-def test_create_release_cycles_leave_no_live_blocks(tmp_path):
+def measure(name, path):
+    """Live-byte growth of three batches of 100 runs of one operation, warmed up."""
     page = random_page(3, height=300, width=400)
-    path = tmp_path / "words.dict"
-    for _ in range(20):
-        cycle(page, path)
-    gc.collect()
-    before = heap_in_use()
-    for _ in range(200):
-        cycle(page, path)
-    gc.collect()
-    grown = heap_in_use() - before
-    # A cycle that left even one small block behind would leave 200 of them.
-    assert grown < 4096, f"{grown} bytes more live after 200 cycles"
+    image = qk.Image(page)
+    found = qk.components(image)
+    operation = OPERATIONS[name]
+    for _ in range(30):
+        operation(page, image, found, path)
+    growth = []
+    for _ in range(3):
+        gc.collect()
+        before = heap_in_use()
+        for _ in range(100):
+            operation(page, image, found, path)
+        gc.collect()
+        growth.append(heap_in_use() - before)
+    return growth
+
+
+@pytest.mark.parametrize("name", sorted(OPERATIONS))
+def test_create_release_cycles_leave_no_live_blocks(tmp_path, name):
+    heap_in_use()  # skips where live blocks cannot be counted
+    # In a fresh interpreter, with glibc's per-thread cache off: blocks parked there
+    # count as live, and the cache fills for a while as new block sizes come up.
+    environment = dict(os.environ, GLIBC_TUNABLES="glibc.malloc.tcache_count=0")
+    script = f"import json, test_ownership as t; print(json.dumps(t.measure({name!r}, {str(tmp_path / 'w.dict')!r})))"
+    done = subprocess.run(
+        [sys.executable, "-c", script],
+        cwd=Path(__file__).parent,
+        env=environment,
+        capture_output=True,
+        text=True,
+        check=True,
+    )
+    growth = json.loads(done.stdout.splitlines()[-1])
+    # A block left behind by each run grows every batch by 100 blocks of 32 bytes at
+    # least; without one, some batch does not grow at all.
+    assert min(growth) < 1024, f"live bytes grew by {growth} in batches of 100 runs"
 
 
 def test_threads_share_an_image_and_a_list():
