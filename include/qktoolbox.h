@@ -1580,7 +1580,8 @@ QK_API void QKTreeSetInfoFreeFunction(_qk_tree* tree, unsigned char (*free_funct
 QK_API void QKTreeSetElementFreeFunction(_qk_tree* tree, unsigned char (*free_function)(void*));
 QK_API void QKTreeSetTreeInfo(_qk_tree* tree, void* info);
 
-/* The number of nodes linked by the insert operations; 0 for a null tree. */
+/* The number of nodes counted by the insert operations (each further root counts too,
+ * though it is not linked); 0 for a null tree. */
 QK_API int QKTreeGetNodeNumber(_qk_tree* tree);
 
 /* The root; null for an empty or null tree. */
@@ -1603,17 +1604,19 @@ QK_API void* QKTreeNodeGetElement(_qk_tree_node* node);
  * not linked into a tree. */
 QK_API void* QKTreeNodeGetTreeInfo(_qk_tree_node* node);
 
-/* Makes a node for `element` and, when the tree has no root, makes it the root (its
- * tree set) and counts it; returns the node. When the tree already has a root the new
- * node is returned unlinked and not counted: it is the caller's, who may link it with
- * QKTreeNodeInsertChild or release it with QKMemFree. Null, changing nothing, for a
- * null tree or when the allocation fails. */
+/* Makes a node for `element`, counts it in node_number and, when the tree has no root,
+ * makes it the root (its tree set); returns the node. When the tree already has a root
+ * the new node is returned unlinked with its tree unset, yet still counted (node_number,
+ * and so the capacity of QKTreeTraverse's array, then exceeds the linked nodes): it is
+ * the caller's, who may link it with QKTreeNodeInsertChild (which counts it once more)
+ * or release it with QKMemFree. Null, changing nothing, for a null tree or when the
+ * allocation fails. */
 QK_API _qk_tree_node* QKTreeInsertNode(_qk_tree* tree, void* element);
 
-/* The same with a caller-made node (from QKTreeNodeNew, not linked anywhere): on a
- * tree without root it becomes the root, whatever it holds below it, and counts as one
- * node; on a tree with a root it is returned unlinked and not counted. Null for a null
- * tree or node. */
+/* The same with a caller-made node (from QKTreeNodeNew, not linked anywhere): it counts
+ * as one node, and on a tree without root it becomes the root, whatever it holds below
+ * it; on a tree with a root it is returned unlinked, yet counted. Null for a null tree
+ * or node. */
 QK_API _qk_tree_node* QKTreeInsertNode(_qk_tree* tree, _qk_tree_node* node);
 
 /* Makes a node for `element` and links it as a child of `parent`: before the first

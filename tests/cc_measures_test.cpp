@@ -126,6 +126,23 @@ TEST(CCRelations, NullComponents) {
     EXPECT_EQ(QKCCDistance(nullptr, cc.get(), 1), 0);
 }
 
+// Far right on a wide page the union of two boxes is longer than 32767 and its 16-bit
+// length negative: the gaps never make the minimum positive again.
+TEST(CCRelations, UnionsWiderThanTheSignedRange) {
+    CCPtr wide(MakeCC(0, 0, 40001, 1));
+    AppendRun(wide.get(), 0, 1, 0);
+    AppendRun(wide.get(), 39990, 40001, 0);
+    CCPtr inside(MakeCC(100, 0, 200, 1));
+    AppendRun(inside.get(), 100, 200, 0);
+    EXPECT_EQ(QKCCLeftCC(wide.get(), inside.get()), -1);
+
+    // A gap below -32768: the right one has no pixels, so its lines start at 0.
+    CCPtr left(MakeCC(39000, 0, 40000, 1));
+    AppendRun(left.get(), 39000, 40000, 0);
+    CCPtr empty(MakeCC(39500, 0, 40001, 1));
+    EXPECT_EQ(QKCCLeftCC(left.get(), empty.get()), -1);
+}
+
 // Pairs of components of two random images of one size: boxes apart, interleaved and
 // overlapping, shapes apart, touching and overlapping.
 TEST(CCRelations, RandomPairsFollowTheRules) {

@@ -197,7 +197,7 @@ TEST(Tree, WorkedCases) {
     QKArrayDestroy(array);
 }
 
-// A second root is handed back unlinked and uncounted, in both forms.
+// A second root is handed back unlinked, yet counted, in both forms.
 TEST(Tree, InsertNodeOnATreeWithRoot) {
     TreePtr tree(QKTreeInit());
     _qk_tree_node* root = QKTreeInsertNode(tree.get(), FakeElement(1));
@@ -208,15 +208,16 @@ TEST(Tree, InsertNodeOnATreeWithRoot) {
     _qk_tree_node* made = QKTreeNodeNew(FakeElement(3));
     EXPECT_EQ(QKTreeInsertNode(tree.get(), made), made);
     EXPECT_EQ(QKTreeGetRoot(tree.get()), root);
-    EXPECT_EQ(QKTreeGetNodeNumber(tree.get()), 1);
+    EXPECT_EQ(QKTreeGetNodeNumber(tree.get()), 3);
     for (_qk_tree_node* n : {second, made}) {
         EXPECT_EQ(n->tree, nullptr);
         EXPECT_EQ(n->parent, nullptr);
         EXPECT_EQ(QKTreeNodeGetTreeInfo(n), nullptr);
     }
-    // The caller may link it under the root, where it counts once.
+    // The caller may link it under the root, where it counts once more; the traversal
+    // holds the linked nodes only.
     QKTreeNodeInsertChild(root, second, nullptr);
-    EXPECT_EQ(QKTreeGetNodeNumber(tree.get()), 2);
+    EXPECT_EQ(QKTreeGetNodeNumber(tree.get()), 4);
     EXPECT_EQ(Traversal(tree.get(), 0), (std::vector<_qk_tree_node*>{second, root}));
     QKMemFree(made);
 }

@@ -59,14 +59,16 @@ template <typename Axis>
 short side_test(Shape<Axis>& a, Shape<Axis>& b) {
     if (Axis::hi(a.rect()) <= Axis::lo(b.rect())) return 0;
     if (Axis::lo(a.rect()) >= Axis::hi(b.rect())) return -1;
-    short r = union_length<Axis>(a.rect(), b.rect());
+    // The minimum is kept wide, so that a gap below the 16-bit range cannot turn it
+    // positive; a positive result fits, being at most the union's length.
+    int r = union_length<Axis>(a.rect(), b.rect());
     bool shared = false;
     for_each_gap<Axis>(a, b, [&](int g) {
         shared = true;
-        if (g < r) r = static_cast<short>(g);
+        r = std::min(r, g);
         return r > 0;
     });
-    return shared && r > 0 ? r : -1;
+    return shared && r > 0 ? static_cast<short>(r) : -1;
 }
 
 template <typename Axis>
@@ -83,9 +85,9 @@ unsigned short distance(Shape<Axis>& a, Shape<Axis>& b) {
     }
     // The boxes are apart: the smallest gap on the lines they share, or the union's
     // length when they share none.
-    short d = union_length<Axis>(a.rect(), b.rect());
+    int d = union_length<Axis>(a.rect(), b.rect());
     for_each_gap<Axis>(*near, *far, [&](int g) {
-        if (g < d) d = static_cast<short>(g);
+        d = std::min(d, g);
         return true;
     });
     const int box_gap = Axis::lo(far->rect()) - Axis::hi(near->rect());

@@ -100,12 +100,12 @@ _qk_tree_node* QKTreeInsertNode(_qk_tree* tree, void* element) {
 
 _qk_tree_node* QKTreeInsertNode(_qk_tree* tree, _qk_tree_node* node) {
     if (!tree || !node) return nullptr;
-    // A second root would be a node the tree neither links nor releases: it is handed
-    // back unlinked, and not counted, so node_number stays the number of linked nodes.
+    // A tree has one root: a further node is handed back unlinked, its tree unset, yet
+    // counted, as callers of the count have always seen it.
+    ++tree->node_number;
     if (tree->root) return node;
     tree->root = node;
     node->tree = tree;
-    ++tree->node_number;
     return node;
 }
 
