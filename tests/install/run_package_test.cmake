@@ -35,6 +35,16 @@ foreach(name ${expected})
   set(depends_${name} "${run_output}")
 endforeach()
 
+# Every file that `cmake --install` puts in place is in one of the packages.
+run(${CMAKE_COMMAND} --install "${QK_BUILD_DIR}" --prefix "${QK_WORK_DIR}/installed")
+file(GLOB_RECURSE installed RELATIVE "${QK_WORK_DIR}/installed" LIST_DIRECTORIES false
+     "${QK_WORK_DIR}/installed/*")
+file(GLOB_RECURSE packaged RELATIVE "${root}/usr" LIST_DIRECTORIES false "${root}/usr/*")
+list(REMOVE_ITEM installed ${packaged})
+if(installed)
+  message(FATAL_ERROR "installed but in no package (an install rule without a component?): ${installed}")
+endif()
+
 function(expect text pattern what)
   if(NOT text MATCHES "${pattern}")
     message(FATAL_ERROR "${what}: no match for '${pattern}' in\n${text}")
