@@ -849,10 +849,10 @@ QK_API _qk_cc* QKCCCopy(_qk_cc* cc, unsigned char deep);
  * (QK_GETCC_WHITE, or QK_GETCC_COARSE_FIRST alone), 8- or 4-connectivity, the
  * two-pass mode and the removals. Each component has its rectangle, sizes, pixel count
  * and run chain (row, then start order); the list's summary is refreshed and its
- * `option` is `option`. Order: the components still growing at the last row in order
- * of creation (a fusion keeps the older one's place), then the others, the last
- * closed first; open components are closed every 10 rows and, all together keeping
- * their order, at every empty row.
+ * `option` is `option`. Order: the components still open after the last row in order
+ * of creation (a fusion keeps the older one's place), then the closed ones, the last
+ * closed first. Every 10 rows the open components that received no run in the row
+ * above are closed, and at every empty row all open ones are, keeping their order.
  * The region is clamped to the image. x_factor is made 1, 8, 16, 24 or 32 (the
  * multiple of 8 at or below it, 1 below 8, at most 32) and y_factor 1 to 32 (0 counts
  * as 1), both written back into the option unless the clamped region is empty; above
@@ -1393,15 +1393,17 @@ QK_API void* QKListNodeGetElement(_qk_list_node* node);
 
 /* Sorts the list ascending by `compare`, stably: the result is exactly the order that
  * taking the nodes one by one, in their old order, and inserting each by the rule of
- * QKListInsertNode gives, but in O(n log n) time (a merge of sorted runs that takes the
- * later element first only when compare(earlier, later) is positive). That holds for any
- * compare function that is a consistent order (a strict weak ordering: transitive, with
- * transitive equivalence). For one that is not, the nodes come out in some order of their
- * own, each exactly once, which may differ from that of element-by-element insertion.
- * No node is allocated or released; two scratch arrays are taken for the time of the
- * call, and when they cannot be had the chain is sorted in place to the same result, so
- * the sort never fails. Nothing happens for a null list, a null compare function or
- * fewer than 2 elements. */
+ * QKListInsertNode gives. Lists of up to 64 elements are sorted by that re-insertion
+ * itself, so for them this holds for any compare function. Longer lists are sorted in
+ * O(n log n) time (a merge of sorted runs that takes the later element first only when
+ * compare(earlier, later) is positive), which gives the same order for any compare
+ * function that is a consistent order (a strict weak ordering: transitive, with
+ * transitive equivalence); for one that is not (a tolerance, say), the nodes come out in
+ * some order of their own, each exactly once, which may differ from that of
+ * element-by-element insertion. No node is allocated or released; two scratch arrays
+ * are taken for the time of the call, and when they cannot be had the chain is sorted
+ * in place to the same result, so the sort never fails. Nothing happens for a null list,
+ * a null compare function or fewer than 2 elements. */
 QK_API void QKListSort(_qk_list* list, int (*compare)(void*, void*));
 
 /* Links a caller-made node (its element set; its links are overwritten) into the list:

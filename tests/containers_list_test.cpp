@@ -219,6 +219,41 @@ TEST(List, SortWithoutAConsistentOrderKeepsEveryNode) {
     }
 }
 
+// A tolerance is no consistent order (equal within 2 is not transitive); a short list
+// still gets exactly the order of re-inserting its elements one by one.
+int WithinTwo(void* a, void* b) {
+    return Key(a) > Key(b) + 2;
+}
+
+TEST(List, ShortListsAreSortedByReinsertionForAnyCompare) {
+    std::mt19937 rng(17);
+    for (int length = 2; length <= 64; ++length) {
+        for (int round = 0; round < 20; ++round) {
+            std::vector<int> keys = RandomKeys(rng, length, 15);
+            ListPtr list(QKListInit());
+            std::vector<void*> model;
+            for (int& k : keys) {
+                QKListInsertElement(list.get(), &k, nullptr);
+                model.push_back(&k);
+            }
+            for (Compare compare : {WithinTwo, AlwaysAfter}) {
+                std::vector<void*> before = ListElements(list.get());
+                QKListSort(list.get(), compare);
+                ASSERT_EQ(ListElements(list.get()), ModelSort(before, compare))
+                    << "length " << length;
+                EXPECT_EQ(QKListGetElementNumber(list.get()), length);
+            }
+        }
+    }
+    // The worked case: 4, 2, 1 re-inserted under the tolerance gives 1, 4, 2.
+    std::vector<int> keys = {4, 2, 1};
+    ListPtr list(QKListInit());
+    for (int& k : keys)
+        QKListInsertElement(list.get(), &k, nullptr);
+    QKListSort(list.get(), WithinTwo);
+    EXPECT_EQ(ListElements(list.get()), (std::vector<void*>{&keys[2], &keys[0], &keys[1]}));
+}
+
 // The descending-score sort: the same order as QKListSort with the compare function
 // built from the score, both with its scratch arrays and without, also for scores
 // that are no consistent order (NaN compares neither less nor greater).

@@ -4,7 +4,9 @@
 // does not compare greater than it, yields the stable ascending order for any compare
 // function that is a consistent order. A merge sort that, on every merge, takes the
 // later run's head first only when compare(earlier head, later head) is positive yields
-// that same order, so the two agree node for node, ties included.
+// that same order, so the two agree node for node, ties included. Short lists are
+// re-inserted literally, which also gives a compare function that is no consistent
+// order (a tolerance, say) exactly the order of element-by-element insertion.
 
 #include <cstddef>
 
@@ -156,6 +158,38 @@ _qk_list_node* sort_chain(_qk_list_node* first, After after) {
     return sorted;
 }
 
+// Lists up to this long are sorted by re-insertion itself: at most 2016 calls of the
+// compare function, and no scratch memory.
+constexpr int kLiteralSortLimit = 64;
+
+// Takes the nodes one by one in their old order and links each before the first node
+// n of the growing result with after(n's element, its element), or at the end.
+template <typename After>
+void reinsertion_sort(_qk_list* list, After after) {
+    _qk_list_node* node = list->first;
+    list->first = nullptr;
+    list->last = nullptr;
+    list->element_number = 0;
+    while (node) {
+        _qk_list_node* next = node->next;
+        _qk_list_node* place = list->first;
+        while (place && !after(place->element, node->element))
+            place = place->next;
+        node->next = place;
+        node->prev = place ? place->prev : list->last;
+        if (node->prev)
+            node->prev->next = node;
+        else
+            list->first = node;
+        if (place)
+            place->prev = node;
+        else
+            list->last = node;
+        ++list->element_number;
+        node = next;
+    }
+}
+
 struct ElementItem {
     void* element;
     _qk_list_node* node;
@@ -170,20 +204,28 @@ struct ScoredItem {
 
 void QKListSort(_qk_list* list, int (*compare)(void*, void*)) {
     if (!list || !compare || list->element_number < 2 || !list->first) return;
+    auto element_after = [compare](void* a, void* b) { return compare(a, b) > 0; };
+    if (list->element_number <= kLiteralSortLimit) {
+        reinsertion_sort(list, element_after);
+        return;
+    }
     auto make = [](_qk_list_node* n) { return ElementItem{n->element, n}; };
     auto after = [compare](const ElementItem& a, const ElementItem& b) {
         return compare(a.element, b.element) > 0;
     };
     if (sort_through_arrays<ElementItem>(list, make, after)) return;
-    auto element_after = [compare](void* a, void* b) { return compare(a, b) > 0; };
     adopt_chain(list, sort_chain(list->first, element_after));
 }
 
 void list_sort_by_descending_score(_qk_list* list, double (*score)(void*)) {
     if (!list || list->element_number < 2 || !list->first) return;
+    auto element_after = [score](void* a, void* b) { return score(a) < score(b); };
+    if (list->element_number <= kLiteralSortLimit) {
+        reinsertion_sort(list, element_after);
+        return;
+    }
     auto make = [score](_qk_list_node* n) { return ScoredItem{score(n->element), n}; };
     auto after = [](const ScoredItem& a, const ScoredItem& b) { return a.score < b.score; };
     if (sort_through_arrays<ScoredItem>(list, make, after)) return;
-    auto element_after = [score](void* a, void* b) { return score(a) < score(b); };
     adopt_chain(list, sort_chain(list->first, element_after));
 }

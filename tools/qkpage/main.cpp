@@ -1,0 +1,223 @@
+// qkpage: the page analysis of QKToolBox on real page files, one at a time or in
+// batches over every core.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include "batch.h"
+#include "process.h"
+#include "qktoolbox.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: qkpage [OPTIONS] FILE...\n"
+    "       qkpage [OPTIONS] --out-dir OUT [--jobs N] FILE|DIR...\n"
+    "\n"
+    "Analyses scanned pages with QKToolBox: the 8-connected components of the black\n"
+    "pixels in reading order, the stroke width, rule lines, the holes of the largest\n"
+    "components, text lines with their characters and the peaks of the row profile.\n"
+    "Without --json or --overlay it prints a one-line summary of each page.\n"
+    "\n"
+    "Files: PBM, PGM and PPM (plain and raw, several images in one file), PNG, and TIFF\n"
+    "(every page; CCITT G3 and G4, LZW, deflate, PackBits, JPEG...). Grey and colour\n"
+    "pages are binarised with Otsu's global threshold unless --threshold is given.\n"
+    "Pages may be at most 65535 pixels a side.\n"
+    "\n"
+    "Options:\n"
+    "  --json PATH      write the analysis as JSON to PATH, or to standard output for \"-\"\n"
+    "                   (one file only; schema: tools/qkpage/SCHEMA.md)\n"
+    "  --overlay PATH   write a PNG picture of the page with the component boxes in blue,\n"
+    "                   text lines in green, rule lines in red and holes in orange (one file\n"
+    "                   only; page n of several goes to PATH with -n before its extension)\n"
+    "  --overlay-scale N\n"
+    "                   make the pictures N times smaller (1 to 16), keeping thin lines\n"
+    "                   solid\n"
+    "  --components     add every component's box and pixel count (components.boxes)\n"
+    "  --threshold N    binarise grey and colour pages at N (0 to 255): values at or below\n"
+    "                   N are black\n"
+    "  --timings        add the milliseconds of each analysis step (timings_ms)\n"
+    "  --out-dir OUT    batch mode: analyse every FILE, and the page files directly inside\n"
+    "                   every DIR (by extension: pbm, pgm, ppm, pnm, png, tif, tiff),\n"
+    "                   writing OUT/NAME.json for each (scan.tif gives scan.json;\n"
+    "                   scan.tif.json when another input is also called scan)\n"
+    "  --jobs N         batch mode: N worker threads (default: one a core)\n"
+    "  --overlays       batch mode: also write OUT/NAME.png, the picture of --overlay\n"
+    "  --quiet          batch mode: no progress bar (shown only when standard error is a\n"
+    "                   terminal)\n"
+    "  --help           show this text\n"
+    "  --version        show the version\n"
+    "\n"
+    "Errors name the file and what is wrong, one line each, on standard error; the other\n"
+    "files of a batch are still analysed. A batch ends with a line giving files, pages,\n"
+    "seconds and pages per second on standard output.\n"
+    "\n"
+    "Exit status: 0 when every page was analysed, 1 when a file failed, 2 for bad usage.\n";
+
+struct Arguments {
+    std::vector<std::string> inputs;
+    std::string json;
+    bool overlays = false;
+    bool quiet = false;
+    std::string out_dir;
+    int jobs = 0;
+    qkpage::FileOptions file;
+};
+
+int usage_error(const std::string& message) {
+    std::fprintf(stderr, "qkpage: %s\nTry 'qkpage --help'.\n", message.c_str());
+    return 2;
+}
+
+bool parse_int(const char* text, int low, int high, int& value) {
+    char* end = nullptr;
+    const long parsed = std::strtol(text, &end, 10);
+    if (end == text || *end || parsed < low || parsed > high) return false;
+    value = static_cast<int>(parsed);
+    return true;
+}
+
+// Returns -1 when the arguments are good, else the exit status to leave with.
+int parse(int argc, char** argv, Arguments& args) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        const auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        if (option == "--help" || option == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (option == "--version") {
+            std::printf("qkpage %s\n", QKPAGE_VERSION);
+            return 0;
+        } else if (option == "--json" || option == "--overlay" || option == "--out-dir") {
+            const char* path = value();
+            if (!path || !*path) return usage_error(option + " needs a path");
+            (option == "--json"      ? args.json
+             : option == "--overlay" ? args.file.overlay
+                                     : args.out_dir) = path;
+        } else if (option == "--threshold") {
+            const char* text = value();
+            if (!text || !parse_int(text, 0, 255, args.file.threshold))
+                return usage_error("--threshold needs a number from 0 to 255");
+        } else if (option == "--overlay-scale") {
+            const char* text = value();
+            if (!text || !parse_int(text, 1, 16, args.file.overlay_scale))
+                return usage_error("--overlay-scale needs a number from 1 to 16");
+        } else if (option == "--jobs") {
+            const char* text = value();
+            if (!text || !parse_int(text, 1, 4096, args.jobs))
+                return usage_error("--jobs needs a number from 1 to 4096");
+        } else if (option == "--components") {
+            args.file.report.component_boxes = true;
+        } else if (option == "--timings") {
+            args.file.report.timings = true;
+        } else if (option == "--overlays") {
+            args.overlays = true;
+        } else if (option == "--quiet") {
+            args.quiet = true;
+        } else if (option.size() > 1 && option[0] == '-') {
+            return usage_error("unknown option " + option);
+        } else {
+            args.inputs.push_back(option);
+        }
+    }
+    if (args.inputs.empty()) return usage_error("no input file");
+    const bool batch = !args.out_dir.empty();
+    if (batch && (!args.json.empty() || !args.file.overlay.empty()))
+        return usage_error(
+            "--json and --overlay are for one file; batch mode writes into --out-dir");
+    if (!batch && (args.jobs || args.overlays))
+        return usage_error("--jobs and --overlays need --out-dir");
+    if (!batch && args.inputs.size() > 1 && (!args.json.empty() || !args.file.overlay.empty()))
+        return usage_error("--json and --overlay take one file; use --out-dir for several");
+    return -1;
+}
+
+void print_summary(const std::string& file, const nlohmann::ordered_json& json) {
+    const auto line = [&](const nlohmann::ordered_json& page, const std::string& name) {
+        std::string text = name + ": " + std::to_string(page["page"]["width"].get<int>()) + " x " +
+                           std::to_string(page["page"]["height"].get<int>()) + ", " +
+                           std::to_string(page["components"]["count"].get<long>()) + " components";
+        text += ", stroke width " + std::to_string(page["stroke_width"].get<int>()) + ", " +
+                std::to_string(page["lines"].size()) + " lines, " +
+                std::to_string(page["rule_lines"]["horizontal"].size()) + " horizontal and " +
+                std::to_string(page["rule_lines"]["vertical"].size()) + " vertical rule lines";
+        std::printf("%s\n", text.c_str());
+    };
+    if (!json.contains("pages")) return line(json, file);
+    for (const auto& page : json["pages"])
+        line(page, file + " page " + std::to_string(page["index"].get<int>()));
+}
+
+int run_files(const Arguments& args) {
+    int status = 0;
+    for (const std::string& input : args.inputs) {
+        const qkpage::FileResult result = qkpage::ProcessFile(input, input, args.file);
+        if (!result.ok) {
+            std::fprintf(stderr, "qkpage: %s: %s\n", input.c_str(), result.error.c_str());
+            status = 1;
+            continue;
+        }
+        const std::string text = qkpage::JsonText(result.json);
+        if (args.json == "-") {
+            std::printf("%s\n", text.c_str());
+        } else if (!args.json.empty()) {
+            std::ofstream out(args.json, std::ios::binary);
+            out << text << '\n';
+            out.close();
+            if (!out) {
+                std::fprintf(stderr, "qkpage: cannot write %s\n", args.json.c_str());
+                status = 1;
+            }
+        } else if (args.file.overlay.empty()) {
+            print_summary(input, result.json);
+        }
+    }
+    return status;
+}
+
+// Every page allocates and releases buffers of a megabyte and more. Served by mmap, each
+// release is an munmap, which makes the workers of a batch wait for one another on the
+// address space, and each new page faults its memory in again; kept in the heap, they
+// are reused.
+void keep_large_blocks_in_the_heap() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Arguments args;
+    const int status = parse(argc, argv, args);
+    if (status >= 0) return status;
+    keep_large_blocks_in_the_heap();
+    QKToolBoxInit();
+    int result = 0;
+    if (args.out_dir.empty()) {
+        result = run_files(args);
+    } else {
+        int missing = 0;
+        const std::vector<std::string> files = qkpage::CollectInputs(args.inputs, missing);
+        qkpage::BatchOptions batch;
+        batch.out_dir = args.out_dir;
+        batch.jobs = args.jobs;
+        batch.overlays = args.overlays;
+        batch.progress = !args.quiet;
+        batch.file = args.file;
+        result = qkpage::RunBatch(files, batch);
+        if (missing) result = 1;
+    }
+    QKToolBoxTerm();
+    return result;
+}
