@@ -61,8 +61,5 @@ void RegisterAll() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    RegisterAll();
-    const int status = RunRegisteredBenchmarks(argc, argv);
-    ReleaseBenchPages();
-    return status;
+    return RunPageBenchmarks(argc, argv, RegisterAll);
 }

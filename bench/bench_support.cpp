@@ -77,3 +77,10 @@ int RunRegisteredBenchmarks(int argc, char** argv) {
     benchmark::Shutdown();
     return 0;
 }
+
+int RunPageBenchmarks(int argc, char** argv, void (*register_all)()) {
+    register_all();
+    const int status = RunRegisteredBenchmarks(argc, argv);
+    ReleaseBenchPages();
+    return status;
+}

@@ -39,4 +39,8 @@ void ReleaseBenchPages();
 // returns the exit status (1 for an unrecognised argument).
 int RunRegisteredBenchmarks(int argc, char** argv);
 
+// The whole main of a benchmark program over BenchPages: calls `register_all`, runs
+// the benchmarks, releases the pages and returns the exit status.
+int RunPageBenchmarks(int argc, char** argv, void (*register_all)());
+
 #endif

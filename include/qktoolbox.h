@@ -1216,8 +1216,9 @@ QK_API _qk_peak_array* QKPeakArrayFind(int* signal, int length, int from, int to
 QK_API _qk_peak* QKPeakFind(int* signal, int length, int from, unsigned short options);
 
 /* As QKPeakFind, searching from the first index of the right neighbour of `peak`
- * (which is only read). Null when `peak` is null or has no right neighbour inside
- * the signal. */
+ * (which is only read). Null when `peak` is null, when that index is -1 (no right
+ * neighbour) or not below `length`, or when nothing is found from there; any other
+ * index below 0 searches from the start of the signal, as QKPeakFind does. */
 QK_API _qk_peak* QKPeakFindNext(int* signal, int length, unsigned short options,
                                 _qk_peak* peak);
 
