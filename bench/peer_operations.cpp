@@ -259,6 +259,53 @@ PeerSample OpenCVReduce(PeerPage& page) {
     return sample;
 }
 
+// Holes: the 4-connected clear regions that touch no edge of the page. This library
+// gives them as a list; leptonica fills them into an image of their own, whose
+// 4-connected components are counted outside the timing; OpenCV labels the inverted
+// page, and the labels whose boxes touch no edge are counted outside the timing.
+PeerSample OursHoles(PeerPage& page) {
+    _qk_rect rect = WholeRect(page.ours);
+    _qk_cc_line* holes = nullptr;
+    PeerSample sample;
+    sample.seconds = Timed([&] { holes = QKImageFindHole(page.ours, &rect, 0); });
+    sample.check = 0;
+    for (_qk_cc* cc = holes ? holes->head : nullptr; cc; cc = cc->next)
+        ++sample.check;
+    QKCCLineFree(holes);
+    return sample;
+}
+
+PeerSample LeptonicaHoles(PeerPage& page) {
+    PIX* holes = nullptr;
+    PeerSample sample;
+    // The clear pixels fill as 4-connected, as the holes are.
+    sample.seconds = Timed([&] { holes = pixHolesByFilling(page.pix, 4); });
+    if (holes) {
+        l_int32 count = 0;
+        if (pixCountConnComp(holes, 4, &count) == 0) sample.check = count;
+    }
+    pixDestroy(&holes);
+    return sample;
+}
+
+PeerSample OpenCVHoles(PeerPage& page) {
+    PeerSample sample;
+    int labels = 0;
+    sample.seconds = Timed([&] {
+        labels = cv::connectedComponentsWithStats(page.mat_clear, page.labels, page.stats,
+                                                  page.centroids, 4, CV_32S);
+    });
+    sample.check = 0;
+    for (int label = 1; label < labels; ++label) {
+        const int left = page.stats.at<int>(label, cv::CC_STAT_LEFT);
+        const int top = page.stats.at<int>(label, cv::CC_STAT_TOP);
+        const int right = left + page.stats.at<int>(label, cv::CC_STAT_WIDTH);
+        const int bottom = top + page.stats.at<int>(label, cv::CC_STAT_HEIGHT);
+        if (left > 0 && top > 0 && right < page.mat.cols && bottom < page.mat.rows) ++sample.check;
+    }
+    return sample;
+}
+
 }  // namespace
 
 const char* const kPeerSideNames[kSideCount] = {"ours", "leptonica", "OpenCV"};
@@ -302,6 +349,7 @@ void LoadPeerPage(const std::string& dir, const std::string& file, PeerPage& pag
     const long long ours = SetPixels(page.ours);
     if (ours != SetPixels(page.pix) || ours != cv::countNonZero(mat)) return;
     page.mat = mat;
+    cv::bitwise_not(mat, page.mat_clear);
 }
 
 const std::vector<PeerOperation>& PeerOperations() {
@@ -329,6 +377,7 @@ const std::vector<PeerOperation>& PeerOperations() {
           [](PeerPage& p) { return OpenCVCounts(p, false); }}},
         {"OR paste at bit offset 3", true, {OursPaste, LeptonicaPaste, OpenCVPaste}},
         {"reduction by 8, threshold 0", false, {OursReduce, LeptonicaReduce, OpenCVReduce}},
+        {"holes", true, {OursHoles, LeptonicaHoles, OpenCVHoles}},
     };
     return operations;
 }

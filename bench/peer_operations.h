@@ -21,6 +21,7 @@ struct PeerPage {
     _qk_image* ours = nullptr;
     PIX* pix = nullptr;  // 1 bit a pixel, 1 = black
     cv::Mat mat;         // 8 bits a pixel, 255 = black
+    cv::Mat mat_clear;   // the same, inverted: 255 = white, for the hole search
     cv::Mat labels, stats, centroids;
     // Targets of the paste, one in each form.
     _qk_image* ours_target = nullptr;

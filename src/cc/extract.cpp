@@ -64,7 +64,12 @@ _qk_cc_line* QKCCLineGet(_qk_getcc_option* option) {
     if (option->property & QK_GETCC_COARSE_FIRST) {
         list = extract_coarse_first(option);
     } else if (option->property & (QK_GETCC_BLACK | QK_GETCC_WHITE)) {
-        extract_components(option, &list);
+        // Border components are dropped as the pass builds its list when it can: on a
+        // page of clear pixels they hold nearly every run. The removal below finds
+        // what is left to it.
+        const _qk_rect stored = option->region;
+        const bool drop = option->property & QK_GETCC_REMOVE_BORDER;
+        extract_components(option, &list, drop ? &stored : nullptr);
     } else {
         return nullptr;
     }

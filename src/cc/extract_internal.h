@@ -26,10 +26,12 @@ enum class PassStatus {
 // `diagonal` is set. The list holds the components still open after the last row in
 // order of creation, then the closed ones, the last closed first; each has its
 // rectangle, pixel count and run chain (row, then start order) and null `height`,
-// `width` and regions; the list's summary fields are not computed. Null when memory
+// `width` and regions; the list's summary fields are not computed. With
+// `drop_touching`, the components whose box touches one of its sides are left out, as
+// if removed afterwards, without ever getting records or run nodes. Null when memory
 // runs out or when the run encoder would refuse the rectangle.
 _qk_cc_line* link_image_rows(_qk_image* image, const _qk_rect& region, unsigned char color,
-                             bool diagonal);
+                             bool diagonal, const _qk_rect* drop_touching = nullptr);
 
 // The runs of pixels of the colour (set pixels when `set_pixels`) in [left, right) of
 // one binary image row, as (start, end) pairs in increasing order: the runs of
@@ -51,7 +53,10 @@ std::size_t extract_region_run_count(const _qk_image* image, const _qk_rect& reg
 
 // One pass over the option's region at the option's sub-sampling factors (which it
 // normalises in place). On kDone `*list` is the new list, its `option` the record,
-// its summary refreshed; otherwise `*list` is null.
-PassStatus extract_components(_qk_getcc_option* option, _qk_cc_line** list);
+// its summary refreshed; otherwise `*list` is null. With `drop_touching` and factors
+// of 1, the components whose box touches one of its sides are left out of the list
+// (at other factors it is ignored: the caller removes them).
+PassStatus extract_components(_qk_getcc_option* option, _qk_cc_line** list,
+                              const _qk_rect* drop_touching = nullptr);
 
 #endif

@@ -253,16 +253,25 @@ class NodeChain {
     _qk_cc_run* head_ = nullptr;
 };
 
+// Whether a component's box touches a side of `sides`.
+bool touches_side(const Component& c, const _qk_rect& sides) {
+    return c.left == sides.left || c.right == sides.right || c.top == sides.top ||
+           c.bottom == sides.bottom;
+}
+
 // Makes the list from the linked state. Every component gets its record, in result
 // order, and then a stretch of the node chain as its own chain, as many nodes as it
 // has runs, so that the allocator's blocks lie component after component, each chain
 // in the order it is walked and released. The nodes are then filled in raster order
 // (which is chain order), each component's next node at hand. `row_first[i]` is the
 // index of the first run of region row i, whose runs end one place before the first
-// of the next row (row_first[rows] one past the last end mark). Null (all released)
-// when memory runs out.
+// of the next row (row_first[rows] one past the last end mark). With `drop`, the
+// components touching one of its sides get neither record nor nodes, and the nodes of
+// the others are made here; the rest of the list is what it would have been. Null
+// (all released) when memory runs out.
 _qk_cc_line* build_list(LinkState& state, const LabelledRun* runs, const unsigned* row_first,
-                        unsigned short top, unsigned rows, NodeChain& nodes) {
+                        unsigned short top, unsigned rows, NodeChain& nodes,
+                        const _qk_rect* drop) {
     _qk_cc_line* list = QKCCLineNew(nullptr);
     if (!list) return nullptr;
     if (state.count == 0) return list;
@@ -279,6 +288,21 @@ _qk_cc_line* build_list(LinkState& state, const LabelledRun* runs, const unsigne
         order[finals++] = id;
     for (unsigned id = state.closed_head; id != kNone; id = parts[id].closed_next)
         order[finals++] = id;
+    if (drop) {
+        unsigned kept = 0;
+        std::size_t kept_runs = 0;
+        for (unsigned n = 0; n < finals; ++n) {
+            const Component& c = parts[order[n]];
+            if (touches_side(c, *drop)) continue;
+            order[kept++] = order[n];
+            kept_runs += c.run_count();
+        }
+        finals = kept;
+        if (!nodes.make(kept_runs)) {
+            QKCCLineFree(list);
+            return nullptr;
+        }
+    }
     for (unsigned n = 0; n < finals; ++n) {
         _qk_cc* cc = qk_alloc<_qk_cc>();
         if (!cc) {
@@ -312,6 +336,7 @@ _qk_cc_line* build_list(LinkState& state, const LabelledRun* runs, const unsigne
             const LabelledRun& run = runs[index];
             _qk_cc_run*& slot = next_node[parts[run.label].parent];
             _qk_cc_run* filled = slot;
+            if (!filled) continue;  // a dropped component's run
             filled->start = run.start;
             filled->end = run.end;
             filled->row = row;
@@ -326,7 +351,7 @@ _qk_cc_line* build_list(LinkState& state, const LabelledRun* runs, const unsigne
 }  // namespace
 
 _qk_cc_line* link_image_rows(_qk_image* image, const _qk_rect& region, unsigned char color,
-                             bool diagonal) {
+                             bool diagonal, const _qk_rect* drop_touching) {
     // The same rectangles as the run encoder accepts, so that the same images are
     // refused.
     if (!qk_rect_inside_image(image, &region)) return nullptr;
@@ -335,8 +360,10 @@ _qk_cc_line* link_image_rows(_qk_image* image, const _qk_rect& region, unsigned 
     const unsigned width = static_cast<unsigned>(region.right - region.left);
     const bool set_pixels = color != 0;
     const std::size_t run_total = extract_region_run_count(image, region, set_pixels);
+    // Without components to drop every run gets its node, made now; with them only the
+    // runs of the components kept, made once they are known.
     NodeChain nodes;
-    if (!nodes.make(run_total)) return nullptr;
+    if (!drop_touching && !nodes.make(run_total)) return nullptr;
 
     // The boundaries of one row (at most one per pixel and one at the end), the index
     // of the first run of every row, and the runs of the whole region with their
@@ -413,5 +440,5 @@ _qk_cc_line* link_image_rows(_qk_image* image, const _qk_rect& region, unsigned 
         line += run_count + 1;
     }
     row_first[rows] = static_cast<unsigned>(line - runs.get());
-    return build_list(state, runs.get(), row_first.get(), region.top, rows, nodes);
+    return build_list(state, runs.get(), row_first.get(), region.top, rows, nodes, drop_touching);
 }

@@ -30,8 +30,8 @@ unsigned short at_most(unsigned short value, unsigned short limit) {
 // The components of the working region: the region of the image itself, or its
 // reduced counterpart in the sub-sampled image. Null when memory runs out.
 _qk_cc_line* link_region(_qk_image* image, _qk_rect region, unsigned x, unsigned y,
-                         unsigned char color, bool diagonal) {
-    if (x == 1 && y == 1) return link_image_rows(image, region, color, diagonal);
+                         unsigned char color, bool diagonal, const _qk_rect* drop_touching) {
+    if (x == 1 && y == 1) return link_image_rows(image, region, color, diagonal, drop_touching);
     _qk_rect reduced;
     QKRectAssign(&reduced, region.left / x, region.top / y, region.right / x, region.bottom / y);
     // A region narrower or lower than one cell keeps nothing after the reduction.
@@ -47,7 +47,8 @@ _qk_cc_line* link_region(_qk_image* image, _qk_rect region, unsigned x, unsigned
 
 }  // namespace
 
-PassStatus extract_components(_qk_getcc_option* option, _qk_cc_line** list) {
+PassStatus extract_components(_qk_getcc_option* option, _qk_cc_line** list,
+                              const _qk_rect* drop_touching) {
     *list = nullptr;
     _qk_image* image = option->image;
     _qk_rect region;
@@ -65,7 +66,7 @@ PassStatus extract_components(_qk_getcc_option* option, _qk_cc_line** list) {
 
     const unsigned char color = (option->property & QK_GETCC_BLACK) ? 1 : 0;
     const bool diagonal = !(option->property & QK_GETCC_FOUR_CONNECTED);
-    _qk_cc_line* made = link_region(image, region, x, y, color, diagonal);
+    _qk_cc_line* made = link_region(image, region, x, y, color, diagonal, drop_touching);
     if (!made) return PassStatus::kNoMemory;
 
     made->option = option;

@@ -5,13 +5,7 @@
 file(REMOVE_RECURSE "${QK_WORK_DIR}")
 set(prefix "${QK_WORK_DIR}/prefix")
 
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "command failed (${status}): ${ARGN}\n${out}\n${err}")
-  endif()
-  set(run_output "${out}" PARENT_SCOPE)
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/consumer_checks.cmake")
 
 run(${CMAKE_COMMAND} --install "${QK_BUILD_DIR}" --prefix "${prefix}")
 
@@ -42,31 +36,6 @@ foreach(line IN LISTS symbols)
   endif()
 endforeach()
 
-set(consumer "${QK_SOURCE_DIR}/tests/install/consumer")
-
-# 1. CMake package.
-run(${CMAKE_COMMAND} -S "${consumer}" -B "${QK_WORK_DIR}/cmake-build"
-    -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${QK_CXX_COMPILER}
-    "-DCMAKE_CXX_FLAGS=${QK_CXX_FLAGS}")
-run(${CMAKE_COMMAND} --build "${QK_WORK_DIR}/cmake-build")
-run("${QK_WORK_DIR}/cmake-build/consumer")
-if(NOT run_output MATCHES "consumer ok 4.0.20091120")
-  message(FATAL_ERROR "unexpected consumer output: ${run_output}")
-endif()
-
-# 2. pkg-config.
-find_program(PKG_CONFIG pkg-config REQUIRED)
-set(ENV{PKG_CONFIG_PATH} "${prefix}/${QK_LIBDIR}/pkgconfig")
-run(${PKG_CONFIG} --cflags --libs qktoolbox)
-string(STRIP "${run_output}" flags)
-separate_arguments(flags UNIX_COMMAND "${flags}")
-# The consumer is built with the library's own flags, so a sanitizer build links.
-separate_arguments(extra_flags UNIX_COMMAND "${QK_CXX_FLAGS}")
-run(${QK_CXX_COMPILER} -std=c++17 ${extra_flags} "${consumer}/consumer.cpp" ${flags}
-    -Wl,-rpath,${prefix}/${QK_LIBDIR} -o "${QK_WORK_DIR}/pkgconfig-consumer")
-run("${QK_WORK_DIR}/pkgconfig-consumer")
-if(NOT run_output MATCHES "consumer ok 4.0.20091120")
-  message(FATAL_ERROR "unexpected consumer output: ${run_output}")
-endif()
+qk_check_consumer("${prefix}" "${QK_LIBDIR}")
 
 file(REMOVE_RECURSE "${QK_WORK_DIR}")
