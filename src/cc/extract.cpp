@@ -80,8 +80,8 @@ _qk_cc_line* QKCCLineGet(_qk_getcc_option* option) {
         // keeps the components at the image's edge.
         const _qk_rect region = option->region;
         remove_components(list, [&](const _qk_cc& cc) {
-            return cc.rect.left == region.left || cc.rect.right == region.right ||
-                   cc.rect.top == region.top || cc.rect.bottom == region.bottom;
+            return cc_box_touches_side(cc.rect.left, cc.rect.top, cc.rect.right, cc.rect.bottom,
+                                       region);
         });
     }
     if (option->property & QK_GETCC_REMOVE_SMALL) {

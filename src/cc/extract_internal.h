@@ -13,6 +13,13 @@ inline constexpr unsigned kClosingSweepRows = 10;
 // Largest sub-sampling factor along either axis.
 inline constexpr unsigned kMaxSubsampleFactor = 32;
 
+// Whether the box [left, right) x [top, bottom) touches a side of `sides`: what the
+// removal of border components tests against the option's stored region.
+inline bool cc_box_touches_side(unsigned short left, unsigned short top, unsigned short right,
+                                unsigned short bottom, const _qk_rect& sides) {
+    return left == sides.left || right == sides.right || top == sides.top || bottom == sides.bottom;
+}
+
 // How one pass ended.
 enum class PassStatus {
     kDone,         // the list was made (it may hold no component)

@@ -253,12 +253,6 @@ class NodeChain {
     _qk_cc_run* head_ = nullptr;
 };
 
-// Whether a component's box touches a side of `sides`.
-bool touches_side(const Component& c, const _qk_rect& sides) {
-    return c.left == sides.left || c.right == sides.right || c.top == sides.top ||
-           c.bottom == sides.bottom;
-}
-
 // Makes the list from the linked state. Every component gets its record, in result
 // order, and then a stretch of the node chain as its own chain, as many nodes as it
 // has runs, so that the allocator's blocks lie component after component, each chain
@@ -270,8 +264,7 @@ bool touches_side(const Component& c, const _qk_rect& sides) {
 // the others are made here; the rest of the list is what it would have been. Null
 // (all released) when memory runs out.
 _qk_cc_line* build_list(LinkState& state, const LabelledRun* runs, const unsigned* row_first,
-                        unsigned short top, unsigned rows, NodeChain& nodes,
-                        const _qk_rect* drop) {
+                        unsigned short top, unsigned rows, NodeChain& nodes, const _qk_rect* drop) {
     _qk_cc_line* list = QKCCLineNew(nullptr);
     if (!list) return nullptr;
     if (state.count == 0) return list;
@@ -293,7 +286,7 @@ _qk_cc_line* build_list(LinkState& state, const LabelledRun* runs, const unsigne
         std::size_t kept_runs = 0;
         for (unsigned n = 0; n < finals; ++n) {
             const Component& c = parts[order[n]];
-            if (touches_side(c, *drop)) continue;
+            if (cc_box_touches_side(c.left, c.top, c.right, c.bottom, *drop)) continue;
             order[kept++] = order[n];
             kept_runs += c.run_count();
         }
