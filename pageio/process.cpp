@@ -29,12 +29,7 @@ FileResult ProcessFile(const std::string& path, const std::string& name,
             path, options.limits,
             [&](Raster&& raster, int index) {
                 PageReport page;
-                page.format = raster.format;
-                page.compression = raster.compression;
-                page.bits_per_sample = raster.bits_per_sample;
-                page.samples_per_pixel = raster.samples_per_pixel;
-                page.binarisation = Binarise(raster, options.threshold);
-                if (!AnalysePage(raster, page.analysis, &failure)) {
+                if (!AnalyseDocument(raster, options.page, page, &failure)) {
                     failure = "page " + std::to_string(index + 1) + ": " + failure;
                     return false;
                 }

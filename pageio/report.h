@@ -7,23 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "analysis.h"
-#include "binarise.h"
-#include "raster.h"
+#include "document.h"
 
 namespace qkpage {
 
 constexpr int kSchemaVersion = 1;
-
-// What is known of one page: where it came from, how it was binarised, what was found.
-struct PageReport {
-    std::string format;
-    std::string compression;
-    int bits_per_sample = 0;
-    int samples_per_pixel = 0;
-    Binarisation binarisation;
-    PageAnalysis analysis;
-};
 
 struct ReportOptions {
     bool component_boxes = false;  // components.boxes

@@ -6,13 +6,13 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "raster.h"
+#include "read_image.h"
 #include "report.h"
 
 namespace qkpage {
 
 struct FileOptions {
-    int threshold = -1;     // fixed grey threshold 0..255, or -1 for Otsu's
+    PageOptions page;       // binarisation and analysis choices
     std::string overlay;    // picture path (empty: none); page n of several goes to NAME-n.EXT
     int overlay_scale = 1;  // the picture this many times smaller
     ReportOptions report;

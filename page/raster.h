@@ -1,11 +1,10 @@
 #ifndef QKPAGE_RASTER_H
 #define QKPAGE_RASTER_H
 
-// A decoded page as a file gave it, before binarisation.
+// A decoded page as a file gave it, before binarisation: what the page analysis takes.
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,19 +32,6 @@ struct Raster {
     int bits_per_sample = 8;
     int samples_per_pixel = 1;
 };
-
-// Limits a decoder enforces before it takes memory for pixels.
-struct DecodeLimits {
-    int max_side = kMaxSide;
-    std::uint64_t max_pixels = std::uint64_t{1} << 32;  // per page
-    int max_pages = 100000;
-};
-
-// Receives each decoded page with its index from 0; returning false stops decoding.
-using PageSink = std::function<bool(Raster&& page, int index)>;
-
-// The message for a page whose sides do not fit the library.
-std::string TooLargeMessage(std::uint64_t width, std::uint64_t height);
 
 }  // namespace qkpage
 

@@ -6,11 +6,25 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "raster.h"
 
 namespace qkpage {
+
+// Limits a decoder enforces before it takes memory for pixels.
+struct DecodeLimits {
+    int max_side = kMaxSide;
+    std::uint64_t max_pixels = std::uint64_t{1} << 32;  // per page
+    int max_pages = 100000;
+};
+
+// Receives each decoded page with its index from 0; returning false stops decoding.
+using PageSink = std::function<bool(Raster&& page, int index)>;
+
+// The message for a page whose sides do not fit the library.
+std::string TooLargeMessage(std::uint64_t width, std::uint64_t height);
 
 // Decodes every page of a PBM, PGM or PPM file held in memory.
 bool DecodePnmPages(const std::uint8_t* data, std::size_t size, const DecodeLimits& limits,
