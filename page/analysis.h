@@ -1,9 +1,9 @@
 #ifndef QKPAGE_ANALYSIS_H
 #define QKPAGE_ANALYSIS_H
 
-// The typical analysis of one bitmap page through the library: components, their
-// reading order, stroke width, rule lines, holes of the largest components, text lines
-// with their characters, and the peaks of the row profile.
+// The analysis of one bitmap page through the library: its components, stroke width,
+// skew, rule lines, holes of the largest components, text lines with their characters
+// in blocks and reading order, and the peaks of the row profile.
 
 #include <string>
 #include <utility>
@@ -37,7 +37,25 @@ struct ComponentHoles {
 
 struct TextLine {
     Box box;
-    std::vector<Box> characters;  // left to right
+    std::vector<Box> characters;  // in reading order: left to right, or right to left
+};
+
+// Lines that belong together: a paragraph, a heading, a table cell's column, a caption.
+struct TextBlock {
+    Box box;
+    std::vector<int> lines;  // indices into PageAnalysis::lines, in reading order
+};
+
+// Which way the characters of a line are read.
+enum class Direction {
+    kAuto,         // decided for each page from the shapes of its script
+    kLeftToRight,  // Latin, Greek, Cyrillic, ...
+    kRightToLeft,  // Arabic, Hebrew, ...
+};
+
+// What the caller chooses for the analysis.
+struct AnalysisOptions {
+    Direction direction = Direction::kAuto;
 };
 
 // One peak of the row profile: rows first to last - 1 share its value.
@@ -66,10 +84,14 @@ struct PageAnalysis {
     int mean_width = 0;
 
     int stroke_width = 0;
+    // Degrees by which the text lines are turned clockwise (their right ends lower).
+    double skew_degrees = 0;
     std::vector<Box> horizontal_rules;  // top to bottom
     std::vector<Box> vertical_rules;    // left to right
     std::vector<ComponentHoles> holes;
-    std::vector<TextLine> lines;
+    std::vector<TextLine> lines;                    // in reading order, block after block
+    std::vector<TextBlock> blocks;                  // in reading order
+    Direction direction = Direction::kLeftToRight;  // as used: never kAuto
     std::vector<RowPeak> row_peaks;
 
     // Milliseconds of each step, in order, "total" last.
@@ -77,7 +99,14 @@ struct PageAnalysis {
 };
 
 // Analyses a bitmap page. False with `error` set when the library runs out of memory.
+bool AnalysePage(const Raster& bitmap, const AnalysisOptions& options, PageAnalysis& analysis,
+                 std::string* error);
+
+// The same with the default options.
 bool AnalysePage(const Raster& bitmap, PageAnalysis& analysis, std::string* error);
+
+// "ltr" or "rtl" (kAuto gives "auto").
+const char* DirectionName(Direction direction);
 
 }  // namespace qkpage
 

@@ -1,0 +1,186 @@
+#include "lines.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "piece_index.h"
+
+namespace qkpage {
+namespace {
+
+// Sets of pieces joined by links; the smaller index leads, so that the result does not
+// depend on the order of the links.
+class Joins {
+  public:
+    explicit Joins(std::size_t size) : parent_(size) {
+        std::iota(parent_.begin(), parent_.end(), 0);
+    }
+    int find(int i) {
+        while (parent_[i] != i) {
+            parent_[i] = parent_[parent_[i]];
+            i = parent_[i];
+        }
+        return i;
+    }
+    void join(int a, int b) {
+        a = find(a);
+        b = find(b);
+        if (a == b) return;
+        if (a < b) std::swap(a, b);
+        parent_[a] = b;
+    }
+
+  private:
+    std::vector<int> parent_;
+};
+
+float overlap(const LevelBox& a, const LevelBox& b) {
+    return std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+}
+
+bool on_one_row(const LevelBox& a, const LevelBox& b) {
+    return overlap(a, b) >= kRowOverlap * std::min(a.height(), b.height());
+}
+
+// The nearest text piece on the row of piece `i` to its right (`right`) or left, and the
+// gap to it; -1 when there is none within `reach`.
+int nearest_on_row(const std::vector<Piece>& pieces, const PieceIndex& index, int i, bool right,
+                   float reach, float& gap_out) {
+    const LevelBox& p = pieces[i].level;
+    const int r0 = index.row_of(p.top), r1 = index.row_of(p.bottom);
+    const int first = index.column_of(right ? p.left : p.right);
+    const int last = index.column_of(right ? p.right + reach : p.left - reach);
+    int best = -1;
+    float best_gap = 0;
+    for (int c = first;; c += right ? 1 : -1) {
+        // Cells further away than the best gap so far hold nothing nearer.
+        if (best >= 0) {
+            const float distance =
+                right ? index.column_left(c) - p.right : p.left - index.column_left(c + 1);
+            if (distance > best_gap) break;
+        }
+        for (int r = r0; r <= r1; ++r)
+            for (const std::uint32_t* k = index.begin(c, r); k != index.end(c, r); ++k) {
+                const int j = static_cast<int>(*k);
+                if (j == i) continue;
+                const LevelBox& q = pieces[j].level;
+                const bool beyond = right ? (q.left > p.left || (q.left == p.left && j > i))
+                                          : (q.left < p.left || (q.left == p.left && j < i));
+                if (!beyond) continue;
+                const float gap = right ? q.left - p.right : p.left - q.right;
+                if (gap > reach || !on_one_row(p, q)) continue;
+                if (best < 0 || gap < best_gap || (gap == best_gap && j < best)) {
+                    best = j;
+                    best_gap = gap;
+                }
+            }
+        if (c == last) break;
+    }
+    gap_out = best_gap;
+    return best;
+}
+
+// The nearest text piece to a mark, by the larger of the horizontal and vertical gaps
+// between their boxes; -1 when none is within `reach`.
+int nearest_text(const std::vector<Piece>& pieces, const PieceIndex& index, int m, float reach) {
+    const LevelBox& p = pieces[m].level;
+    int best = -1;
+    float best_distance = 0;
+    for (int r = index.row_of(p.top - reach); r <= index.row_of(p.bottom + reach); ++r)
+        for (int c = index.column_of(p.left - reach); c <= index.column_of(p.right + reach); ++c)
+            for (const std::uint32_t* k = index.begin(c, r); k != index.end(c, r); ++k) {
+                const int j = static_cast<int>(*k);
+                const LevelBox& q = pieces[j].level;
+                const float dx = std::max({0.0f, q.left - p.right, p.left - q.right});
+                const float dy = std::max({0.0f, q.top - p.bottom, p.top - q.bottom});
+                const float distance = std::max(dx, dy);
+                if (distance > reach) continue;
+                if (best < 0 || distance < best_distance ||
+                    (distance == best_distance && j < best)) {
+                    best = j;
+                    best_distance = distance;
+                }
+            }
+    return best;
+}
+
+LevelBox merged(const LevelBox& a, const LevelBox& b) {
+    return LevelBox{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                    std::max(a.bottom, b.bottom)};
+}
+
+Box merged(const Box& a, const Box& b) {
+    return Box{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+               std::max(a.bottom, b.bottom)};
+}
+
+}  // namespace
+
+std::vector<LineGroup> BuildLines(const std::vector<Piece>& pieces, const Separators& separators,
+                                  const TextScale& scale) {
+    std::vector<LineGroup> lines;
+    const PieceIndex index(pieces, std::max(1.0f, scale.height),
+                           [](const Piece& piece) { return piece.role == Role::kText; });
+    const float reach = kLineGapHeights * scale.height;
+    Joins joins(pieces.size());
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (pieces[i].role != Role::kText) continue;
+        for (const bool right : {true, false}) {
+            float gap = 0;
+            const int j = nearest_on_row(pieces, index, static_cast<int>(i), right, reach, gap);
+            if (j < 0) continue;
+            const LevelBox& a = right ? pieces[i].level : pieces[j].level;
+            const LevelBox& b = right ? pieces[j].level : pieces[i].level;
+            const float y = (std::max(a.top, b.top) + std::min(a.bottom, b.bottom)) / 2;
+            if (gap > 0 && separators.between(a.right, b.left, y)) continue;
+            joins.join(static_cast<int>(i), j);
+        }
+    }
+    // Each mark goes to the line of the nearest text piece, if one is near.
+    std::vector<int> owner(pieces.size(), -1);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (pieces[i].role == Role::kText) owner[i] = joins.find(static_cast<int>(i));
+    }
+    const float mark_reach = kMarkReachHeights * scale.height;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (pieces[i].role != Role::kMark) continue;
+        const int j = nearest_text(pieces, index, static_cast<int>(i), mark_reach);
+        if (j >= 0) owner[i] = owner[j];
+    }
+    // The lines, in the order of their first piece.
+    std::vector<int> line_of(pieces.size(), -1);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const int root = owner[i];
+        if (root < 0) continue;
+        if (line_of[root] < 0) {
+            line_of[root] = static_cast<int>(lines.size());
+            lines.push_back(LineGroup{{}, pieces[i].level, pieces[i].box});
+        }
+        LineGroup& line = lines[line_of[root]];
+        line.members.push_back(static_cast<int>(i));
+        line.level = merged(line.level, pieces[i].level);
+        line.box = merged(line.box, pieces[i].box);
+    }
+    for (LineGroup& line : lines)
+        std::stable_sort(line.members.begin(), line.members.end(),
+                         [&](int a, int b) { return pieces[a].level.left < pieces[b].level.left; });
+    return lines;
+}
+
+std::vector<Box> CharactersOf(const LineGroup& line, const std::vector<Piece>& pieces) {
+    std::vector<Box> characters;
+    float right = 0;
+    for (const int i : line.members) {
+        const Piece& piece = pieces[i];
+        if (!characters.empty() && piece.level.left < right) {
+            characters.back() = merged(characters.back(), piece.box);
+            right = std::max(right, piece.level.right);
+        } else {
+            characters.push_back(piece.box);
+            right = piece.level.right;
+        }
+    }
+    return characters;
+}
+
+}  // namespace qkpage
