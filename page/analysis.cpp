@@ -13,7 +13,6 @@
 #include "qktoolbox.h"
 #include "rules.h"
 #include "skew.h"
-#include "whitespace.h"
 
 namespace qkpage {
 namespace {
@@ -157,8 +156,7 @@ bool AnalysePage(const Raster& bitmap, const AnalysisOptions& options, PageAnaly
     analysis.holes = HolesOfLargest(list);
     clock.lap("holes");
 
-    const Separators separators(pieces, rules.vertical_level, scale);
-    const std::vector<LineGroup> groups = BuildLines(pieces, separators, scale);
+    const std::vector<LineGroup> groups = BuildLines(pieces, rules.vertical_level, scale);
     analysis.direction =
         options.direction == Direction::kAuto ? Direction::kLeftToRight : options.direction;
     order_lines(groups, pieces, analysis);

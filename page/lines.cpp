@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <numeric>
+#include <cstdio>
+#include <cstdlib>
 
+#include "gaps.h"
 #include "piece_index.h"
 
 namespace qkpage {
@@ -38,14 +41,14 @@ float overlap(const LevelBox& a, const LevelBox& b) {
     return std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
 }
 
-bool on_one_row(const LevelBox& a, const LevelBox& b) {
-    return overlap(a, b) >= kRowOverlap * std::min(a.height(), b.height());
+bool on_one_row(const LevelBox& a, const LevelBox& b, float share) {
+    return overlap(a, b) >= share * std::min(a.height(), b.height());
 }
 
 // The nearest text piece on the row of piece `i` to its right (`right`) or left, and the
 // gap to it; -1 when there is none within `reach`.
 int nearest_on_row(const std::vector<Piece>& pieces, const PieceIndex& index, int i, bool right,
-                   float reach, float& gap_out) {
+                   float reach, float share, float& gap_out) {
     const LevelBox& p = pieces[i].level;
     const int r0 = index.row_of(p.top), r1 = index.row_of(p.bottom);
     const int first = index.column_of(right ? p.left : p.right);
@@ -68,7 +71,7 @@ int nearest_on_row(const std::vector<Piece>& pieces, const PieceIndex& index, in
                                           : (q.left < p.left || (q.left == p.left && j < i));
                 if (!beyond) continue;
                 const float gap = right ? q.left - p.right : p.left - q.right;
-                if (gap > reach || !on_one_row(p, q)) continue;
+                if (gap > reach || !on_one_row(p, q, share)) continue;
                 if (best < 0 || gap < best_gap || (gap == best_gap && j < best)) {
                     best = j;
                     best_gap = gap;
@@ -116,25 +119,86 @@ Box merged(const Box& a, const Box& b) {
 
 }  // namespace
 
-std::vector<LineGroup> BuildLines(const std::vector<Piece>& pieces, const Separators& separators,
+std::vector<LineGroup> BuildLines(const std::vector<Piece>& pieces,
+                                  const std::vector<LevelBox>& vertical_rules,
                                   const TextScale& scale) {
     std::vector<LineGroup> lines;
     const PieceIndex index(pieces, std::max(1.0f, scale.height),
                            [](const Piece& piece) { return piece.role == Role::kText; });
+    // Each text piece's nearest neighbours on its row, either side, as pairs left to right.
     const float reach = kLineGapHeights * scale.height;
-    Joins joins(pieces.size());
+    struct Pair {
+        int left;
+        int right;
+        float gap;
+    };
+    std::vector<Pair> pairs;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         if (pieces[i].role != Role::kText) continue;
         for (const bool right : {true, false}) {
             float gap = 0;
-            const int j = nearest_on_row(pieces, index, static_cast<int>(i), right, reach, gap);
+            const int j = nearest_on_row(pieces, index, static_cast<int>(i), right, reach, kRowOverlap, gap);
             if (j < 0) continue;
-            const LevelBox& a = right ? pieces[i].level : pieces[j].level;
-            const LevelBox& b = right ? pieces[j].level : pieces[i].level;
-            const float y = (std::max(a.top, b.top) + std::min(a.bottom, b.bottom)) / 2;
-            if (gap > 0 && separators.between(a.right, b.left, y)) continue;
-            joins.join(static_cast<int>(i), j);
+            pairs.push_back(right ? Pair{static_cast<int>(i), j, gap} : Pair{j, static_cast<int>(i), gap});
         }
+    }
+    // Narrow gaps join at once, into fragments of lines.
+    Joins joins(pieces.size());
+    const float narrow = kSeparatorWidths * scale.height;
+    for (const Pair& pair : pairs)
+        if (pair.gap <= narrow) joins.join(pair.left, pair.right);
+    // The wide gaps between fragments on a row, and which of them separate. Fragments of
+    // neighbouring columns need not share their rows' baselines, so they count as on one
+    // row with less overlap than pieces do.
+    std::vector<Piece> fragments;
+    std::vector<int> fragment_of(pieces.size(), -1);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (pieces[i].role != Role::kText) continue;
+        const int root = joins.find(static_cast<int>(i));
+        if (fragment_of[root] < 0) {
+            fragment_of[root] = static_cast<int>(fragments.size());
+            fragments.push_back(pieces[i]);
+        }
+        fragment_of[i] = fragment_of[root];
+        Piece& fragment = fragments[fragment_of[i]];
+        fragment.level = merged(fragment.level, pieces[i].level);
+    }
+    const PieceIndex fragment_index(fragments, std::max(1.0f, scale.height),
+                                    [](const Piece&) { return true; });
+    std::vector<std::pair<int, int>> gap_fragments;
+    for (std::size_t f = 0; f < fragments.size(); ++f)
+        for (const bool right : {true, false}) {
+            float gap = 0;
+            const int g = nearest_on_row(fragments, fragment_index, static_cast<int>(f), right,
+                                         reach, kFragmentRowOverlap, gap);
+            if (g < 0 || gap <= narrow) continue;
+            gap_fragments.push_back(right ? std::make_pair(static_cast<int>(f), g)
+                                          : std::make_pair(g, static_cast<int>(f)));
+        }
+    std::sort(gap_fragments.begin(), gap_fragments.end());
+    gap_fragments.erase(std::unique(gap_fragments.begin(), gap_fragments.end()), gap_fragments.end());
+    std::vector<RowGap> gaps;
+    for (const auto& [a, b] : gap_fragments) {
+        const LevelBox &p = fragments[a].level, &q = fragments[b].level;
+        gaps.push_back(RowGap{p.right, q.left, std::max(p.top, q.top), std::min(p.bottom, q.bottom)});
+    }
+    const PieceIndex obstacles(pieces, std::max(1.0f, scale.height), [](const Piece& piece) {
+        return piece.role == Role::kText || piece.role == Role::kLarge;
+    });
+    const std::vector<bool> separating = Separating(gaps, pieces, obstacles, vertical_rules, scale);
+    // A fragment's separating gaps on either side, as the x beyond which nothing joins it.
+    std::vector<float> right_wall(fragments.size(), 1e30f), left_wall(fragments.size(), -1e30f);
+    for (std::size_t k = 0; k < gaps.size(); ++k) {
+        if (!separating[k]) continue;
+        const int a = gap_fragments[k].first, b = gap_fragments[k].second;
+        right_wall[a] = std::min(right_wall[a], gaps[k].left);
+        left_wall[b] = std::max(left_wall[b], gaps[k].right);
+    }
+    for (const Pair& pair : pairs) {
+        if (pair.gap <= narrow) continue;
+        const int a = fragment_of[pair.left], b = fragment_of[pair.right];
+        if (pieces[pair.right].level.left >= right_wall[a] || pieces[pair.left].level.right <= left_wall[b]) continue;
+        joins.join(pair.left, pair.right);
     }
     // Each mark goes to the line of the nearest text piece, if one is near.
     std::vector<int> owner(pieces.size(), -1);
@@ -162,8 +226,9 @@ std::vector<LineGroup> BuildLines(const std::vector<Piece>& pieces, const Separa
         line.box = merged(line.box, pieces[i].box);
     }
     for (LineGroup& line : lines)
-        std::stable_sort(line.members.begin(), line.members.end(),
-                         [&](int a, int b) { return pieces[a].level.left < pieces[b].level.left; });
+        std::stable_sort(line.members.begin(), line.members.end(), [&](int a, int b) {
+            return pieces[a].level.left < pieces[b].level.left;
+        });
     return lines;
 }
 

@@ -1,20 +1,22 @@
 #ifndef QKPAGE_LINES_H
 #define QKPAGE_LINES_H
 
-// Text lines from the pieces of a page: text pieces linked to their nearest neighbour on
-// the right along the level rows, never across a separator, then the marks beside them.
+// Text lines from the pieces of a page: text pieces linked to their nearest neighbours
+// along the level rows, never across a gap that separates columns or cells (gaps.h), then
+// the marks beside them.
 // Internal to the page analysis.
 
 #include <vector>
 
 #include "pieces.h"
-#include "whitespace.h"
 
 namespace qkpage {
 
 // Two pieces are on one row when their level heights overlap by at least this share of
 // the shorter one.
 constexpr float kRowOverlap = 0.5f;
+// Fragments of lines are on one row when they overlap by this share of the shorter.
+constexpr float kFragmentRowOverlap = 0.25f;
 // Pieces further apart than this many text heights are never on one line: an equation
 // and its number across the column, a page number and the footer beside it.
 constexpr float kLineGapHeights = 12.0f;
@@ -28,7 +30,8 @@ struct LineGroup {
 };
 
 // The lines of the page, each with its text pieces and the marks that belong to it.
-std::vector<LineGroup> BuildLines(const std::vector<Piece>& pieces, const Separators& separators,
+std::vector<LineGroup> BuildLines(const std::vector<Piece>& pieces,
+                                  const std::vector<LevelBox>& vertical_rules,
                                   const TextScale& scale);
 
 // The characters of a line: the page boxes of its members grouped where their level
