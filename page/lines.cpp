@@ -85,7 +85,9 @@ int nearest_on_row(const std::vector<Piece>& pieces, const PieceIndex& index, in
 
 // The nearest text piece to a mark, by the larger of the horizontal and vertical gaps
 // between their boxes; -1 when none is within `reach`.
-int nearest_text(const std::vector<Piece>& pieces, const PieceIndex& index, int m, float reach) {
+template <typename Admit>
+int nearest_text(const std::vector<Piece>& pieces, const PieceIndex& index, int m, float reach,
+                 Admit admit) {
     const LevelBox& p = pieces[m].level;
     int best = -1;
     float best_distance = 0;
@@ -93,6 +95,7 @@ int nearest_text(const std::vector<Piece>& pieces, const PieceIndex& index, int 
         for (int c = index.column_of(p.left - reach); c <= index.column_of(p.right + reach); ++c)
             for (const std::uint32_t* k = index.begin(c, r); k != index.end(c, r); ++k) {
                 const int j = static_cast<int>(*k);
+                if (!admit(j)) continue;
                 const LevelBox& q = pieces[j].level;
                 const float dx = std::max({0.0f, q.left - p.right, p.left - q.right});
                 const float dy = std::max({0.0f, q.top - p.bottom, p.top - q.bottom});
@@ -205,10 +208,22 @@ std::vector<LineGroup> BuildLines(const std::vector<Piece>& pieces,
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         if (pieces[i].role == Role::kText) owner[i] = joins.find(static_cast<int>(i));
     }
+    // A text piece left alone on its row (a comma, a quote, a superscript beside its
+    // letter) goes to the line of the nearest piece of another line, if one is near.
     const float mark_reach = kMarkReachHeights * scale.height;
+    std::vector<int> size(pieces.size(), 0);
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        if (owner[i] >= 0) ++size[owner[i]];
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (owner[i] < 0 || size[owner[i]] != 1) continue;
+        const int j = nearest_text(pieces, index, static_cast<int>(i), mark_reach,
+                                   [&](int k) { return size[owner[k]] > 1; });
+        if (j >= 0) owner[i] = owner[j];
+    }
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         if (pieces[i].role != Role::kMark) continue;
-        const int j = nearest_text(pieces, index, static_cast<int>(i), mark_reach);
+        const int j = nearest_text(pieces, index, static_cast<int>(i), mark_reach,
+                                   [](int) { return true; });
         if (j >= 0) owner[i] = owner[j];
     }
     // The lines, in the order of their first piece.
