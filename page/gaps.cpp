@@ -17,8 +17,10 @@ bool occupied(const std::vector<Piece>& pieces, const PieceIndex& index, const L
             for (const std::uint32_t* k = index.begin(c, r); k != index.end(c, r); ++k) {
                 const LevelBox& p = pieces[*k].level;
                 if (p.left < box.right && p.right > box.left && p.top < box.bottom &&
-                    p.bottom > box.top)
+                    p.bottom > box.top) {
+                    if (std::getenv("QKPAGE_GAPS")) std::fprintf(stderr, "blocked %.0f %.0f %.0f %.0f by %u %.0f %.0f %.0f %.0f role %d page %d %d %d %d\n", box.left, box.top, box.right, box.bottom, *k, p.left, p.top, p.right, p.bottom, (int)pieces[*k].role, pieces[*k].box.left, pieces[*k].box.top, pieces[*k].box.right, pieces[*k].box.bottom);
                     return true;
+                }
             }
     return false;
 }
@@ -30,6 +32,10 @@ int find(std::vector<int>& parent, int i) {
     }
     return i;
 }
+
+// The clear space between two gaps is looked for this share of the text height inside
+// their common stretch.
+constexpr float kEdgeShare = 0.25f;
 
 }  // namespace
 
@@ -56,7 +62,10 @@ std::vector<bool> Separating(const std::vector<RowGap>& gaps, const std::vector<
             if (h.top < g.bottom) continue;  // on the same row, or overlapping it
             const float left = std::max(g.left, h.left), right = std::min(g.right, h.right);
             if (right - left < width) continue;
-            if (!occupied(pieces, obstacles, LevelBox{left, g.bottom, right, h.top})) {
+            // The edges of a column are ragged by a few pixels, more so on a turned page.
+            const float margin = kEdgeShare * scale.height;
+            if (!occupied(pieces, obstacles,
+                          LevelBox{left + margin, g.bottom, right - margin, h.top})) {
                 const int a = find(parent, order[k]), b = find(parent, order[m]);
                 parent[std::max(a, b)] = std::min(a, b);
             }

@@ -18,7 +18,7 @@ constexpr float kSeparatorWidths = 2.0f;
 // A stack of at least this many gaps separates.
 constexpr int kSeparatorRows = 3;
 // Gaps of a stack are at most this many text heights apart vertically.
-constexpr float kStackReachHeights = 15.0f;
+constexpr float kStackReachHeights = 200.0f;
 
 // A gap on a row between the level boxes of two pieces.
 struct RowGap {

@@ -45,10 +45,12 @@ bool on_one_row(const LevelBox& a, const LevelBox& b, float share) {
     return overlap(a, b) >= share * std::min(a.height(), b.height());
 }
 
-// The nearest text piece on the row of piece `i` to its right (`right`) or left, and the
-// gap to it; -1 when there is none within `reach`.
+// The nearest piece on the row of piece `i` to its right (`right`) or left, and the gap
+// to it; -1 when there is none within `reach`. Pieces are on one row when they overlap
+// by `share` of the shorter; with `apart`, pieces that overlap it horizontally do not
+// count.
 int nearest_on_row(const std::vector<Piece>& pieces, const PieceIndex& index, int i, bool right,
-                   float reach, float share, float& gap_out) {
+                   float reach, float share, bool apart, float& gap_out) {
     const LevelBox& p = pieces[i].level;
     const int r0 = index.row_of(p.top), r1 = index.row_of(p.bottom);
     const int first = index.column_of(right ? p.left : p.right);
@@ -71,6 +73,7 @@ int nearest_on_row(const std::vector<Piece>& pieces, const PieceIndex& index, in
                                           : (q.left < p.left || (q.left == p.left && j < i));
                 if (!beyond) continue;
                 const float gap = right ? q.left - p.right : p.left - q.right;
+                if (apart && gap < 0) continue;
                 if (gap > reach || !on_one_row(p, q, share)) continue;
                 if (best < 0 || gap < best_gap || (gap == best_gap && j < best)) {
                     best = j;
@@ -140,7 +143,7 @@ std::vector<LineGroup> BuildLines(const std::vector<Piece>& pieces,
         if (pieces[i].role != Role::kText) continue;
         for (const bool right : {true, false}) {
             float gap = 0;
-            const int j = nearest_on_row(pieces, index, static_cast<int>(i), right, reach, kRowOverlap, gap);
+            const int j = nearest_on_row(pieces, index, static_cast<int>(i), right, reach, kRowOverlap, false, gap);
             if (j < 0) continue;
             pairs.push_back(right ? Pair{static_cast<int>(i), j, gap} : Pair{j, static_cast<int>(i), gap});
         }
@@ -173,7 +176,8 @@ std::vector<LineGroup> BuildLines(const std::vector<Piece>& pieces,
         for (const bool right : {true, false}) {
             float gap = 0;
             const int g = nearest_on_row(fragments, fragment_index, static_cast<int>(f), right,
-                                         reach, kFragmentRowOverlap, gap);
+                                         reach, kFragmentRowOverlap, true, gap);
+            if (std::getenv("QKPAGE_FRAG")) { const LevelBox& b = fragments[f].level; std::fprintf(stderr, "frag %zu %.0f %.0f %.0f %.0f %s -> %d gap %.0f\n", f, b.left, b.top, b.right, b.bottom, right ? "R" : "L", g, gap); }
             if (g < 0 || gap <= narrow) continue;
             gap_fragments.push_back(right ? std::make_pair(static_cast<int>(f), g)
                                           : std::make_pair(g, static_cast<int>(f)));

@@ -16,7 +16,7 @@ namespace qkpage {
 // the shorter one.
 constexpr float kRowOverlap = 0.5f;
 // Fragments of lines are on one row when they overlap by this share of the shorter.
-constexpr float kFragmentRowOverlap = 0.25f;
+constexpr float kFragmentRowOverlap = 0.1f;
 // Pieces further apart than this many text heights are never on one line: an equation
 // and its number across the column, a page number and the footer beside it.
 constexpr float kLineGapHeights = 12.0f;
