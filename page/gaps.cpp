@@ -2,27 +2,38 @@
 
 #include <algorithm>
 #include <numeric>
-#include <cstdio>
-#include <cstdlib>
+#include <utility>
 
 namespace qkpage {
 namespace {
 
-// Whether some piece of the index lies inside the box (touching its sides does not
-// count).
-bool occupied(const std::vector<Piece>& pieces, const PieceIndex& index, const LevelBox& box) {
-    if (box.left >= box.right || box.top >= box.bottom) return false;
-    for (int r = index.row_of(box.top); r <= index.row_of(box.bottom); ++r)
-        for (int c = index.column_of(box.left); c <= index.column_of(box.right); ++c)
+// The clear stretch between two gaps is looked for this share of the text height inside
+// their common stretch: the edges of a column are ragged by a few pixels, more so on a
+// turned page.
+constexpr float kEdgeShare = 0.25f;
+
+// Whether [left, right) keeps a stretch of `width` that no piece of the index lying
+// between the rows top and bottom covers.
+bool clear_stretch(const std::vector<Piece>& pieces, const PieceIndex& index, float left,
+                   float right, float top, float bottom, float width,
+                   std::vector<std::pair<float, float>>& covered) {
+    if (right - left < width) return false;
+    if (top >= bottom) return true;
+    covered.clear();
+    for (int r = index.row_of(top); r <= index.row_of(bottom); ++r)
+        for (int c = index.column_of(left); c <= index.column_of(right); ++c)
             for (const std::uint32_t* k = index.begin(c, r); k != index.end(c, r); ++k) {
                 const LevelBox& p = pieces[*k].level;
-                if (p.left < box.right && p.right > box.left && p.top < box.bottom &&
-                    p.bottom > box.top) {
-                    if (std::getenv("QKPAGE_GAPS")) std::fprintf(stderr, "blocked %.0f %.0f %.0f %.0f by %u %.0f %.0f %.0f %.0f role %d page %d %d %d %d\n", box.left, box.top, box.right, box.bottom, *k, p.left, p.top, p.right, p.bottom, (int)pieces[*k].role, pieces[*k].box.left, pieces[*k].box.top, pieces[*k].box.right, pieces[*k].box.bottom);
-                    return true;
-                }
+                if (p.left < right && p.right > left && p.top < bottom && p.bottom > top)
+                    covered.emplace_back(std::max(p.left, left), std::min(p.right, right));
             }
-    return false;
+    std::sort(covered.begin(), covered.end());
+    float x = left;
+    for (const auto& [from, to] : covered) {
+        if (from - x >= width) return true;
+        x = std::max(x, to);
+    }
+    return right - x >= width;
 }
 
 int find(std::vector<int>& parent, int i) {
@@ -33,9 +44,15 @@ int find(std::vector<int>& parent, int i) {
     return i;
 }
 
-// The clear space between two gaps is looked for this share of the text height inside
-// their common stretch.
-constexpr float kEdgeShare = 0.25f;
+// The number of different values among the first of each pair for each key.
+std::vector<int> distinct_per_key(std::vector<std::pair<int, int>> key_value, std::size_t keys) {
+    std::sort(key_value.begin(), key_value.end());
+    key_value.erase(std::unique(key_value.begin(), key_value.end()), key_value.end());
+    std::vector<int> count(keys, 0);
+    for (const auto& kv : key_value)
+        ++count[kv.first];
+    return count;
+}
 
 }  // namespace
 
@@ -43,45 +60,46 @@ std::vector<bool> Separating(const std::vector<RowGap>& gaps, const std::vector<
                              const PieceIndex& obstacles,
                              const std::vector<LevelBox>& vertical_rules, const TextScale& scale) {
     const std::size_t n = gaps.size();
-    std::vector<bool> separating(n, false);
     // Top to bottom; each gap is stacked on the nearest gap below it that overlaps it by a
-    // separator's width, when nothing lies between the two.
+    // separator's width, when a clear stretch that wide joins the two.
     std::vector<int> order(n);
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
                      [&](int a, int b) { return gaps[a].top < gaps[b].top; });
     const float width = kSeparatorWidths * scale.height;
-    const float reach = kStackReachHeights * scale.height;
+    const float margin = kEdgeShare * scale.height;
     std::vector<int> parent(n);
     std::iota(parent.begin(), parent.end(), 0);
+    std::vector<std::pair<float, float>> covered;
     for (std::size_t k = 0; k < n; ++k) {
         const RowGap& g = gaps[order[k]];
         for (std::size_t m = k + 1; m < n; ++m) {
             const RowGap& h = gaps[order[m]];
-            if (h.top > g.bottom + reach) break;
             if (h.top < g.bottom) continue;  // on the same row, or overlapping it
             const float left = std::max(g.left, h.left), right = std::min(g.right, h.right);
             if (right - left < width) continue;
-            // The edges of a column are ragged by a few pixels, more so on a turned page.
-            const float margin = kEdgeShare * scale.height;
-            if (!occupied(pieces, obstacles,
-                          LevelBox{left + margin, g.bottom, right - margin, h.top})) {
+            if (clear_stretch(pieces, obstacles, left + margin, right - margin, g.bottom, h.top,
+                              width - 2 * margin, covered)) {
                 const int a = find(parent, order[k]), b = find(parent, order[m]);
                 parent[std::max(a, b)] = std::min(a, b);
             }
             break;
         }
     }
-    std::vector<int> size(n, 0);
-    for (std::size_t i = 0; i < n; ++i)
-        ++size[find(parent, static_cast<int>(i))];
-    if (std::getenv("QKPAGE_GAPS"))
-        for (std::size_t k = 0; k < n; ++k) {
-            const RowGap& g = gaps[order[k]];
-            std::fprintf(stderr, "gap %d: x %.0f-%.0f y %.0f-%.0f chain %d size %d\n", order[k], g.left, g.right, g.top, g.bottom, find(parent, order[k]), size[find(parent, order[k])]);
-        }
+    // A stack separates when it has enough different fragments on both sides: the number
+    // of an equation stands beside both the main row and the fraction of its equation.
+    std::vector<std::pair<int, int>> lefts, rights;
     for (std::size_t i = 0; i < n; ++i) {
-        separating[i] = size[find(parent, static_cast<int>(i))] >= kSeparatorRows;
+        const int stack = find(parent, static_cast<int>(i));
+        lefts.emplace_back(stack, gaps[i].left_fragment);
+        rights.emplace_back(stack, gaps[i].right_fragment);
+    }
+    const std::vector<int> left_count = distinct_per_key(lefts, n);
+    const std::vector<int> right_count = distinct_per_key(rights, n);
+    std::vector<bool> separating(n, false);
+    for (std::size_t i = 0; i < n; ++i) {
+        const int stack = find(parent, static_cast<int>(i));
+        separating[i] = std::min(left_count[stack], right_count[stack]) >= kSeparatorRows;
         for (const LevelBox& rule : vertical_rules)
             if (rule.left >= gaps[i].left && rule.right <= gaps[i].right &&
                 rule.top < gaps[i].bottom && rule.bottom > gaps[i].top)

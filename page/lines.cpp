@@ -187,7 +187,8 @@ std::vector<LineGroup> BuildLines(const std::vector<Piece>& pieces,
     std::vector<RowGap> gaps;
     for (const auto& [a, b] : gap_fragments) {
         const LevelBox &p = fragments[a].level, &q = fragments[b].level;
-        gaps.push_back(RowGap{p.right, q.left, std::max(p.top, q.top), std::min(p.bottom, q.bottom)});
+        gaps.push_back(RowGap{p.right, q.left, std::max(p.top, q.top),
+                              std::min(p.bottom, q.bottom), a, b});
     }
     const PieceIndex obstacles(pieces, std::max(1.0f, scale.height), [](const Piece& piece) {
         return piece.role == Role::kText || piece.role == Role::kLarge;
