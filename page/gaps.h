@@ -21,9 +21,9 @@ constexpr int kSeparatorRows = 3;
 
 // A gap on a row between two fragments of lines.
 struct RowGap {
-    float left = 0;    // the right side of the fragment on its left
-    float right = 0;   // the left side of the fragment on its right
-    float top = 0;     // the rows both fragments cover
+    float left = 0;   // the right side of the fragment on its left
+    float right = 0;  // the left side of the fragment on its right
+    float top = 0;    // the rows both fragments cover
     float bottom = 0;
     int left_fragment = 0;
     int right_fragment = 0;

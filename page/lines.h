@@ -1,10 +1,10 @@
 #ifndef QKPAGE_LINES_H
 #define QKPAGE_LINES_H
 
-// Text lines from the pieces of a page: text pieces linked to their nearest neighbours
-// along the level rows, never across a gap that separates columns or cells (gaps.h), then
-// the marks beside them.
-// Internal to the page analysis.
+// Text lines from the pieces of a page: the rows that LinkRows makes, the large pieces
+// (brackets, big operators) beside them, and the raised and lowered rows of a formula
+// (exponents, accents, limits, fractions) joined to the row they belong to. Internal to
+// the page analysis.
 
 #include <vector>
 
@@ -12,16 +12,13 @@
 
 namespace qkpage {
 
-// Two pieces are on one row when their level heights overlap by at least this share of
-// the shorter one.
-constexpr float kRowOverlap = 0.5f;
-// Fragments of lines are on one row when they overlap by this share of the shorter.
-constexpr float kFragmentRowOverlap = 0.1f;
-// Pieces further apart than this many text heights are never on one line: an equation
-// and its number across the column, a page number and the footer beside it.
-constexpr float kLineGapHeights = 12.0f;
-// A mark joins the line of the nearest text piece within this many text heights.
-constexpr float kMarkReachHeights = 0.6f;
+// A large piece at most this many text heights tall joins the line it stands in.
+constexpr float kLargeJoinHeights = 8.0f;
+// A line joins a larger line as one of its raised or lowered rows when it lies within
+// the larger one's width, touches or nearly touches it (within this many text heights)
+// and is at most this share of its height.
+constexpr float kSatelliteGapHeights = 0.3f;
+constexpr float kSatelliteShare = 0.75f;
 
 struct LineGroup {
     std::vector<int> members;  // indices of pieces, in level order left to right
@@ -29,7 +26,7 @@ struct LineGroup {
     Box box;                   // the page box of its members
 };
 
-// The lines of the page, each with its text pieces and the marks that belong to it.
+// The lines of the page.
 std::vector<LineGroup> BuildLines(const std::vector<Piece>& pieces,
                                   const std::vector<LevelBox>& vertical_rules,
                                   const TextScale& scale);

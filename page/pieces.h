@@ -35,6 +35,17 @@ struct LevelBox {
     float centre_y() const { return (top + bottom) / 2; }
 };
 
+inline LevelBox Union(const LevelBox& a, const LevelBox& b) {
+    return LevelBox{a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
+                    a.right > b.right ? a.right : b.right,
+                    a.bottom > b.bottom ? a.bottom : b.bottom};
+}
+
+inline Box Union(const Box& a, const Box& b) {
+    return Box{a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
+               a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom};
+}
+
 // The turn that levels the page: page coordinates turned about the page's centre by the
 // skew, counter-clockwise, give level coordinates, in which text lines run straight
 // across. A skew of 0 leaves coordinates as they are.
