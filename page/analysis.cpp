@@ -148,7 +148,7 @@ bool AnalysePage(const Raster& bitmap, const AnalysisOptions& options, PageAnaly
         piece.level = level.box_to_level(piece.box);
     clock.lap("skew");
 
-    const RuleLines rules = FindRules(pieces, scale);
+    const RuleLines rules = FindRules(pieces, scale, level);
     analysis.horizontal_rules = rules.horizontal;
     analysis.vertical_rules = rules.vertical;
     clock.lap("rule_lines");
