@@ -11,6 +11,7 @@
 #include "measures.h"
 #include "pieces.h"
 #include "qktoolbox.h"
+#include "reading_order.h"
 #include "rules.h"
 #include "skew.h"
 
@@ -56,20 +57,22 @@ std::vector<Piece> pieces_of(_qk_cc_line* list, const std::vector<Component>& co
     return pieces;
 }
 
-// The lines in reading order, for now top to bottom in the level frame, each a block.
-void order_lines(const std::vector<LineGroup>& groups, const std::vector<Piece>& pieces,
+// The lines in reading order, block after block, with their characters in the reading
+// direction.
+void order_lines(const std::vector<LineGroup>& groups,
+                 const std::vector<std::vector<int>>& blocks, const std::vector<Piece>& pieces,
                  PageAnalysis& analysis) {
-    std::vector<int> order(groups.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = static_cast<int>(i);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const LevelBox &p = groups[a].level, &q = groups[b].level;
-        return p.top != q.top ? p.top < q.top : p.left < q.left;
-    });
-    for (const int g : order) {
-        analysis.lines.push_back(TextLine{groups[g].box, CharactersOf(groups[g], pieces)});
-        analysis.blocks.push_back(
-            TextBlock{groups[g].box, {static_cast<int>(analysis.lines.size()) - 1}});
+    for (const std::vector<int>& block : blocks) {
+        TextBlock text{groups[block.front()].box, {}};
+        for (const int g : block) {
+            std::vector<Box> characters = CharactersOf(groups[g], pieces);
+            if (analysis.direction == Direction::kRightToLeft)
+                std::reverse(characters.begin(), characters.end());
+            analysis.lines.push_back(TextLine{groups[g].box, std::move(characters)});
+            text.box = Union(text.box, groups[g].box);
+            text.lines.push_back(static_cast<int>(analysis.lines.size()) - 1);
+        }
+        analysis.blocks.push_back(std::move(text));
     }
 }
 
@@ -157,13 +160,18 @@ bool AnalysePage(const Raster& bitmap, const AnalysisOptions& options, PageAnaly
     clock.lap("holes");
 
     const std::vector<LineGroup> groups = BuildLines(pieces, rules.vertical_level, scale);
-    analysis.direction =
-        options.direction == Direction::kAuto ? Direction::kLeftToRight : options.direction;
-    order_lines(groups, pieces, analysis);
+    clock.lap("lines");
+
+    std::vector<std::vector<int>> blocks = FormBlocks(groups, scale);
+    analysis.direction = options.direction == Direction::kAuto
+                             ? GuessDirection(pieces, groups, blocks, scale)
+                             : options.direction;
+    blocks = OrderBlocks(groups, std::move(blocks), scale, analysis.direction);
+    order_lines(groups, blocks, pieces, analysis);
     if (std::getenv("QKPAGE_DEBUG"))
         std::fprintf(stderr, "scale h=%.1f stroke=%d skew=%.2f lines=%zu\n", scale.height,
                      scale.stroke, analysis.skew_degrees, analysis.lines.size());
-    clock.lap("lines");
+    clock.lap("blocks");
 
     analysis.row_peaks = RowPeaks(image);
     clock.lap("row_peaks");

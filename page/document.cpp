@@ -9,7 +9,9 @@ bool AnalyseDocument(Raster& page, const PageOptions& options, PageReport& repor
     report.bits_per_sample = page.bits_per_sample;
     report.samples_per_pixel = page.samples_per_pixel;
     report.binarisation = Binarise(page, options.threshold);
-    return AnalysePage(page, report.analysis, error);
+    AnalysisOptions analysis;
+    analysis.direction = options.direction;
+    return AnalysePage(page, analysis, report.analysis, error);
 }
 
 }  // namespace qkpage

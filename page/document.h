@@ -16,6 +16,7 @@ namespace qkpage {
 // What the caller chooses for a page.
 struct PageOptions {
     int threshold = -1;  // grey values at or below it are black; -1 for Otsu's threshold
+    Direction direction = Direction::kAuto;  // which way lines read; auto guesses per page
 };
 
 // What is known of one page: where it came from, how it was binarised, what was found.

@@ -16,10 +16,10 @@ namespace {
 
 // In rising order of importance, which a reduced picture keeps: the page's black over
 // the component boxes, so that text stays readable.
-enum Colour : std::uint8_t { kWhite, kComponent, kBlack, kHole, kLine, kRule };
+enum Colour : std::uint8_t { kWhite, kComponent, kBlack, kHole, kBlock, kLine, kRule };
 
-const png_color kPalette[] = {{255, 255, 255}, {70, 130, 255}, {0, 0, 0},
-                              {255, 150, 0},   {0, 170, 60},   {230, 20, 20}};
+const png_color kPalette[] = {{255, 255, 255}, {70, 130, 255}, {0, 0, 0},   {255, 150, 0},
+                              {190, 0, 190},   {0, 170, 60},   {230, 20, 20}};
 
 // One palette index a pixel.
 class Canvas {
@@ -103,6 +103,8 @@ void paint(Canvas& canvas, const PageAnalysis& analysis) {
     for (const ComponentHoles& entry : analysis.holes)
         for (const Component& hole : entry.holes)
             canvas.fill_clear(hole.box, kHole);
+    for (const TextBlock& block : analysis.blocks)
+        canvas.frame(block.box, 8, 2, kBlock);
     for (const TextLine& line : analysis.lines)
         canvas.frame(line.box, 3, 2, kLine);
     for (const auto* rules : {&analysis.horizontal_rules, &analysis.vertical_rules})

@@ -1,5 +1,7 @@
 #include "report.h"
 
+#include <cmath>
+
 namespace qkpage {
 namespace {
 
@@ -105,6 +107,9 @@ json PageJson(const PageReport& page, const ReportOptions& options) {
                   {"mean_width", a.mean_width}};
     if (options.component_boxes) components["boxes"] = components_json(a.components);
     out["stroke_width"] = a.stroke_width;
+    // The estimate's steps are hundredths of a degree at the finest.
+    out["skew_degrees"] = std::round(a.skew_degrees * 100) / 100;
+    out["direction"] = DirectionName(a.direction);
     out["rule_lines"] = {{"horizontal", boxes_json(a.horizontal_rules)},
                          {"vertical", boxes_json(a.vertical_rules)}};
     json& holes = out["holes"];
@@ -117,6 +122,10 @@ json PageJson(const PageReport& page, const ReportOptions& options) {
     for (const TextLine& line : a.lines)
         lines.push_back(
             json{{"box", box_json(line.box)}, {"characters", boxes_json(line.characters)}});
+    json& blocks = out["blocks"];
+    blocks = json::array();
+    for (const TextBlock& block : a.blocks)
+        blocks.push_back(json{{"box", box_json(block.box)}, {"lines", block.lines}});
     json& peaks = out["row_peaks"];
     peaks = json::array();
     for (const RowPeak& peak : a.row_peaks)

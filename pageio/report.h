@@ -11,15 +11,15 @@
 
 namespace qkpage {
 
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 
 struct ReportOptions {
     bool component_boxes = false;  // components.boxes
     bool timings = false;          // timings_ms
 };
 
-// The object of one page: page, source, components, stroke_width, rule_lines, holes,
-// lines, row_peaks (and timings_ms when asked).
+// The object of one page: page, source, components, stroke_width, skew_degrees,
+// direction, rule_lines, holes, lines, blocks, row_peaks (and timings_ms when asked).
 nlohmann::ordered_json PageJson(const PageReport& page, const ReportOptions& options);
 
 // The object of a file: schema_version and file, then the single page's fields, or

@@ -45,6 +45,8 @@ const char kUsage[] =
     "  --components     add every component's box and pixel count (components.boxes)\n"
     "  --threshold N    binarise grey and colour pages at N (0 to 255): values at or below\n"
     "                   N are black\n"
+    "  --direction D    how lines read: auto (the default: right to left where the page's\n"
+    "                   script looks like Arabic, else left to right), ltr or rtl\n"
     "  --timings        add the milliseconds of each analysis step (timings_ms)\n"
     "  --out-dir OUT    batch mode: analyse every FILE, and the page files directly inside\n"
     "                   every DIR (by extension: pbm, pgm, ppm, pnm, png, tif, tiff),\n"
@@ -107,6 +109,18 @@ int parse(int argc, char** argv, Arguments& args) {
             const char* text = value();
             if (!text || !parse_int(text, 0, 255, args.file.page.threshold))
                 return usage_error("--threshold needs a number from 0 to 255");
+        } else if (option == "--direction") {
+            const char* text = value();
+            const std::string name = text ? text : "";
+            if (name == "auto") {
+                args.file.page.direction = qkpage::Direction::kAuto;
+            } else if (name == "ltr") {
+                args.file.page.direction = qkpage::Direction::kLeftToRight;
+            } else if (name == "rtl") {
+                args.file.page.direction = qkpage::Direction::kRightToLeft;
+            } else {
+                return usage_error("--direction needs auto, ltr or rtl");
+            }
         } else if (option == "--overlay-scale") {
             const char* text = value();
             if (!text || !parse_int(text, 1, 16, args.file.overlay_scale))
