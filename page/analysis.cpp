@@ -59,9 +59,8 @@ std::vector<Piece> pieces_of(_qk_cc_line* list, const std::vector<Component>& co
 
 // The lines in reading order, block after block, with their characters in the reading
 // direction.
-void order_lines(const std::vector<LineGroup>& groups,
-                 const std::vector<std::vector<int>>& blocks, const std::vector<Piece>& pieces,
-                 PageAnalysis& analysis) {
+void order_lines(const std::vector<LineGroup>& groups, const std::vector<std::vector<int>>& blocks,
+                 const std::vector<Piece>& pieces, PageAnalysis& analysis) {
     for (const std::vector<int>& block : blocks) {
         TextBlock text{groups[block.front()].box, {}};
         for (const int g : block) {

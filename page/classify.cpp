@@ -24,6 +24,7 @@ TextScale MeasureText(const std::vector<Piece>& pieces, int stroke) {
         if (piece.height() > kSmallStrokes * scale.stroke) heights.push_back(piece.height());
     if (heights.empty()) {
         scale.height = static_cast<float>(scale.stroke);
+        scale.text = false;
         return scale;
     }
     const auto middle = heights.begin() + heights.size() / 2;
@@ -37,7 +38,7 @@ void Classify(std::vector<Piece>& pieces, const TextScale& scale) {
     const float large = kLargeHeights * scale.height;
     for (Piece& piece : pieces) {
         const int w = piece.width(), h = piece.height();
-        if (w <= scale.stroke && h <= scale.stroke) {
+        if (!scale.text || (w <= scale.stroke && h <= scale.stroke)) {
             piece.role = Role::kSpeck;
         } else if (w < mark && h < mark) {
             piece.role = Role::kMark;

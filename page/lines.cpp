@@ -4,7 +4,9 @@
 #include <numeric>
 
 #include "gaps.h"
+#include "piece_index.h"
 #include "row_links.h"
+#include "rules.h"
 
 namespace qkpage {
 namespace {
@@ -143,6 +145,60 @@ std::vector<LineGroup> join_satellites(const std::vector<Piece>& pieces, const T
     return joined;
 }
 
+// Joins the lines of each fraction: its numerator, its denominator and the row it stands
+// in, which meet at its bar.
+std::vector<LineGroup> join_fractions(const std::vector<Piece>& pieces, const TextScale& scale,
+                                      const std::vector<LineGroup>& lines) {
+    std::vector<int> line_of(pieces.size(), -1);
+    for (std::size_t l = 0; l < lines.size(); ++l)
+        for (const int i : lines[l].members)
+            line_of[i] = static_cast<int>(l);
+    const PieceIndex text(pieces, std::max(1.0f, scale.height), [](const Piece& piece) {
+        return piece.role == Role::kText || piece.role == Role::kLarge;
+    });
+    const float gap = kFractionGapHeights * scale.height;
+    const float reach = kFractionBesideHeights * scale.height;
+    std::vector<int> parent(lines.size());
+    std::iota(parent.begin(), parent.end(), 0);
+    bool any = false;
+    for (std::size_t b = 0; b < pieces.size(); ++b) {
+        if (!pieces[b].fraction_bar || line_of[b] < 0) continue;
+        const LevelBox& bar = pieces[b].level;
+        const float y = bar.centre_y();
+        for (int r = text.row_of(bar.top - gap); r <= text.row_of(bar.bottom + gap); ++r)
+            for (int c = text.column_of(bar.left - reach); c <= text.column_of(bar.right + reach);
+                 ++c)
+                for (const std::uint32_t* k = text.begin(c, r); k != text.end(c, r); ++k) {
+                    const LevelBox& p = pieces[*k].level;
+                    const bool within = p.right > bar.left && p.left < bar.right;
+                    const bool above = within && p.bottom <= bar.top && p.bottom >= bar.top - gap;
+                    const bool below = within && p.top >= bar.bottom && p.top <= bar.bottom + gap;
+                    const bool beside = p.top <= y && p.bottom >= y &&
+                                        ((p.right <= bar.left && p.right >= bar.left - reach) ||
+                                         (p.left >= bar.right && p.left <= bar.right + reach));
+                    if (!(above || below || beside) || line_of[*k] < 0) continue;
+                    const int x = find(parent, line_of[b]), z = find(parent, line_of[*k]);
+                    if (x != z) parent[std::max(x, z)] = std::min(x, z);
+                    any = true;
+                }
+    }
+    if (!any) return lines;
+    std::vector<LineGroup> joined;
+    std::vector<int> index(lines.size(), -1);
+    for (std::size_t a = 0; a < lines.size(); ++a) {
+        const int root = find(parent, static_cast<int>(a));
+        if (index[root] < 0) {
+            index[root] = static_cast<int>(joined.size());
+            joined.push_back(LineGroup{{}, lines[a].level, lines[a].box});
+        }
+        LineGroup& line = joined[index[root]];
+        line.members.insert(line.members.end(), lines[a].members.begin(), lines[a].members.end());
+        line.level = Union(line.level, lines[a].level);
+        line.box = Union(line.box, lines[a].box);
+    }
+    return joined;
+}
+
 }  // namespace
 
 std::vector<LineGroup> BuildLines(const std::vector<Piece>& pieces,
@@ -152,6 +208,7 @@ std::vector<LineGroup> BuildLines(const std::vector<Piece>& pieces,
     std::vector<LineGroup> lines = assemble(pieces, owner);
     join_large(pieces, scale, lines, owner);
     lines = join_satellites(pieces, scale, lines);
+    lines = join_fractions(pieces, scale, lines);
     for (LineGroup& line : lines)
         std::stable_sort(line.members.begin(), line.members.end(),
                          [&](int a, int b) { return pieces[a].level.left < pieces[b].level.left; });

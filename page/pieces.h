@@ -80,7 +80,8 @@ struct Piece {
     int height() const { return box.bottom - box.top; }
     LevelBox level;  // in the level frame
     Role role = Role::kText;
-    _qk_cc* cc = nullptr;  // the library's component, for its pixels
+    bool fraction_bar = false;  // a rule that is the bar of a fraction
+    _qk_cc* cc = nullptr;       // the library's component, for its pixels
 };
 
 // The sizes that the page's own text sets, which every threshold of the layout is a
@@ -88,6 +89,7 @@ struct Piece {
 struct TextScale {
     int stroke = 1;    // the most frequent run length (the library's stroke width)
     float height = 1;  // the median height of the text-like components
+    bool text = true;  // false when no component is taller than two strokes
 };
 
 }  // namespace qkpage

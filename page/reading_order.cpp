@@ -1,9 +1,9 @@
 #include "reading_order.h"
 
 #include <algorithm>
-#include <numeric>
 #include <cstdio>
 #include <cstdlib>
+#include <numeric>
 
 namespace qkpage {
 namespace {
@@ -37,6 +37,26 @@ std::vector<std::vector<Part>> split(std::vector<Part> parts, bool columns, floa
     return groups;
 }
 
+// Whether `parts` has columns and every one of `inside` lies within one of them, give or
+// take `gap`.
+bool fits(const std::vector<Part>& inside, const std::vector<Part>& parts, float gap) {
+    const std::vector<std::vector<Part>> columns = split(parts, true, gap);
+    if (columns.size() < 2) return false;
+    for (const Part& part : inside) {
+        bool within = false;
+        for (const std::vector<Part>& column : columns) {
+            float left = column.front().box.left, right = column.front().box.right;
+            for (const Part& p : column) {
+                left = std::min(left, p.box.left);
+                right = std::max(right, p.box.right);
+            }
+            within = within || (part.box.left >= left - gap && part.box.right <= right + gap);
+        }
+        if (!within) return false;
+    }
+    return true;
+}
+
 void order(std::vector<Part> parts, float column_gap, bool right_to_left, std::vector<int>& out) {
     if (parts.size() <= 1) {
         for (const Part& part : parts)
@@ -61,13 +81,13 @@ void order(std::vector<Part> parts, float column_gap, bool right_to_left, std::v
             out.push_back(part.block);
         return;
     }
-    // Bands whose union still has columns are read together, column by column.
+    // Bands that stand within the columns of the bands next to them are read with them,
+    // column by column; a band across the columns, or one in their gutter, is not.
     std::vector<Part> current;
     for (const std::vector<Part>& band : bands) {
-        std::vector<Part> joined = current;
-        joined.insert(joined.end(), band.begin(), band.end());
-        if (!current.empty() && split(joined, true, column_gap).size() > 1) {
-            current = std::move(joined);
+        if (!current.empty() &&
+            (fits(band, current, column_gap) || fits(current, band, column_gap))) {
+            current.insert(current.end(), band.begin(), band.end());
             continue;
         }
         if (!current.empty()) order(std::move(current), column_gap, right_to_left, out);
@@ -133,8 +153,8 @@ std::vector<std::vector<int>> OrderBlocks(const std::vector<LineGroup>& lines,
     for (std::size_t b = 0; b < blocks.size(); ++b)
         parts.push_back(Part{box_of(lines, blocks[b]), static_cast<int>(b)});
     std::vector<int> sequence;
-    order(std::move(parts), kColumnGapHeights * scale.height,
-          direction == Direction::kRightToLeft, sequence);
+    order(std::move(parts), kColumnGapHeights * scale.height, direction == Direction::kRightToLeft,
+          sequence);
     std::vector<std::vector<int>> ordered;
     for (const int b : sequence)
         ordered.push_back(std::move(blocks[b]));
@@ -152,7 +172,8 @@ Direction GuessDirection(const std::vector<Piece>& pieces, const std::vector<Lin
             ++text;
             if (piece.level.width() > kJoinedWidths * scale.height) ++joined;
         }
-    if (std::getenv("QKPAGE_DEBUG")) std::fprintf(stderr, "direction: text %ld joined %ld dots %ld\n", text, joined, dots);
+    if (std::getenv("QKPAGE_DEBUG"))
+        std::fprintf(stderr, "direction: text %ld joined %ld dots %ld\n", text, joined, dots);
     if (text == 0 || joined < kJoinedShare * text || dots < kDotsPerPiece * text)
         return Direction::kLeftToRight;
     // The short lines of paragraphs (their last lines) end at the side reading starts
@@ -168,7 +189,8 @@ Direction GuessDirection(const std::vector<Piece>& pieces, const std::vector<Lin
             if (box.right - line.right <= slack && line.left - box.left >= short_by) ++right;
         }
     }
-    if (std::getenv("QKPAGE_DEBUG")) std::fprintf(stderr, "direction: flush left %d right %d\n", left, right);
+    if (std::getenv("QKPAGE_DEBUG"))
+        std::fprintf(stderr, "direction: flush left %d right %d\n", left, right);
     return right >= left ? Direction::kRightToLeft : Direction::kLeftToRight;
 }
 

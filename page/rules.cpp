@@ -81,7 +81,7 @@ std::vector<Found> rules_in(const Piece& piece, bool horizontal, float length, f
             std::vector<const Stroke*> band;
             for (const Stroke& s : strokes) {
                 const int at = static_cast<int>(s.at - low);
-                if (at >= b - 1 && at <= e) band.push_back(&s);
+                if (at >= b && at < e) band.push_back(&s);
             }
             std::sort(band.begin(), band.end(),
                       [](const Stroke* x, const Stroke* y) { return x->from < y->from; });
@@ -216,7 +216,7 @@ RuleLines FindRules(std::vector<Piece>& pieces, const TextScale& scale, const Le
     for (std::size_t k = 0; k < horizontal.size(); ++k) {
         const LevelBox& rule = horizontal[k].level;
         const float long_side = rule.width();
-        bool part_of_text = false;
+        bool part_of_text = false, fraction = false;
         const std::size_t i = horizontal_piece[k];
         const bool alone = (k == 0 || horizontal_piece[k - 1] != i) &&
                            (k + 1 == horizontal.size() || horizontal_piece[k + 1] != i);
@@ -227,9 +227,8 @@ RuleLines FindRules(std::vector<Piece>& pieces, const TextScale& scale, const Le
                 covered(pieces, text, rule, false, kFractionGapHeights * scale.height);
             const float tight =
                 covered(pieces, text, rule, true, kUnderlineGapHeights * scale.height);
-            const bool fraction =
-                above > 0 && below > 0 &&
-                beside(pieces, formula, rule, kFractionBesideHeights * scale.height);
+            fraction = above > 0 && below > 0 &&
+                       beside(pieces, formula, rule, kFractionBesideHeights * scale.height);
             part_of_text = fraction || tight >= 0.5f * long_side;
             if (std::getenv("QKPAGE_RULES"))
                 std::fprintf(stderr, "rule %.0f %.0f %.0f %.0f above %.0f below %.0f tight %.0f\n",
@@ -237,6 +236,7 @@ RuleLines FindRules(std::vector<Piece>& pieces, const TextScale& scale, const Le
         }
         if (part_of_text) {
             pieces[i].role = Role::kMark;
+            pieces[i].fraction_bar = fraction;
         } else {
             rules.horizontal.push_back(horizontal[k].box);
         }

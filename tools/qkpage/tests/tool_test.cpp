@@ -74,7 +74,7 @@ TEST_P(ToolFormat, JsonHoldsTheLibrarysComponents) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
     json out = ParseJson(ReadText(dir / "out.json"));
-    EXPECT_EQ(out["schema_version"], 1);
+    EXPECT_EQ(out["schema_version"], 2);
     EXPECT_EQ(out["file"], dir / file.file);
     EXPECT_EQ(out["page"]["width"], page.width);
     EXPECT_EQ(out["page"]["height"], page.height);
@@ -126,7 +126,7 @@ TEST(Tool, AMultiPageFileGivesOneObjectAPage) {
         RunTool({"--json", "-", "--components", "--overlay", dir / "pic.png", dir / "scan.tif"});
     ASSERT_EQ(run.status, 0) << run.err;
     const json out = ParseJson(run.out);
-    EXPECT_EQ(out["schema_version"], 1);
+    EXPECT_EQ(out["schema_version"], 2);
     EXPECT_EQ(out["page_count"], 3);
     ASSERT_EQ(out["pages"].size(), 3u);
     for (int k = 0; k < 3; ++k) {
@@ -284,7 +284,7 @@ TEST(ToolBatch, OneJsonAFileAndTheOthersGoOnPastABadOne) {
     ExpectClosingLine(run.out, 4, 4);
     for (const char* name : {"first", "scan", "extra"}) {
         const json out = ParseJson(ReadText(dir / "out/" + name + ".json"));
-        EXPECT_EQ(out["schema_version"], 1) << name;
+        EXPECT_EQ(out["schema_version"], 2) << name;
         EXPECT_TRUE(std::filesystem::exists(dir / "out/" + name + ".png") ||
                     std::filesystem::exists(dir / "out/" + name + "-1.png"))
             << name;
