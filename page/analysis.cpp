@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bitmap_view.h"
 #include "classify.h"
 #include "library_handles.h"
 #include "lines.h"
@@ -45,14 +46,14 @@ bool has_set_pixels(const Raster& bitmap) {
                        [](std::uint8_t byte) { return byte != 0; });
 }
 
-// The pieces of the page, one for each component in the list's order.
-std::vector<Piece> pieces_of(_qk_cc_line* list, const std::vector<Component>& components) {
+// The pieces of the page, one for each component, in the components' order.
+std::vector<Piece> pieces_of(const std::vector<_qk_cc*>& ccs,
+                             const std::vector<Component>& components) {
     std::vector<Piece> pieces(components.size());
-    std::size_t i = 0;
-    for (_qk_cc* cc = list ? list->head : nullptr; cc; cc = cc->next, ++i) {
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
         pieces[i].box = components[i].box;
         pieces[i].pixels = components[i].pixels;
-        pieces[i].cc = cc;
+        pieces[i].cc = ccs[i];
     }
     return pieces;
 }
@@ -100,18 +101,8 @@ bool AnalysePage(const Raster& bitmap, const AnalysisOptions& options, PageAnaly
     analysis.x_resolution = bitmap.x_resolution;
     analysis.y_resolution = bitmap.y_resolution;
     StepClock clock(analysis);
-    _qk_rect whole;
-    QKRectAssign(&whole, 0, 0, bitmap.width, bitmap.height);
-    ImageHandle image_owner(QKImageGenerate(&whole, QK_CONVERT_BINARY,
-                                            const_cast<unsigned char*>(bitmap.pixels.data()),
-                                            static_cast<unsigned short>(bitmap.stride), 0,
-                                            static_cast<unsigned short>(bitmap.x_resolution),
-                                            static_cast<unsigned short>(bitmap.y_resolution)));
-    _qk_image* image = image_owner.get();
-    if (!image) {
-        if (error) *error = "out of memory";
-        return false;
-    }
+    BitmapView view(bitmap);
+    _qk_image* image = view.image();
     clock.lap("image");
 
     // The 8-connected components of the set pixels; no list means a blank page, unless
@@ -123,8 +114,8 @@ bool AnalysePage(const Raster& bitmap, const AnalysisOptions& options, PageAnaly
         return false;
     }
     clock.lap("extraction");
-    QKCCLineSort(list, QK_CC_ORDER_TOP_LEFT);
-    analysis.components = ComponentsOf(list);
+    const std::vector<_qk_cc*> ccs = TopLeftOrder(list);
+    analysis.components = ComponentsOf(ccs);
     for (const Component& component : analysis.components)
         analysis.pixels += component.pixels;
     if (list) {
@@ -141,7 +132,7 @@ bool AnalysePage(const Raster& bitmap, const AnalysisOptions& options, PageAnaly
     clock.lap("stroke_width");
 
     // What each component is taken for, and the turn that levels the page's lines.
-    std::vector<Piece> pieces = pieces_of(list, analysis.components);
+    std::vector<Piece> pieces = pieces_of(ccs, analysis.components);
     const TextScale scale = MeasureText(pieces, analysis.stroke_width);
     Classify(pieces, scale);
     analysis.skew_degrees = EstimateSkew(pieces, scale, bitmap.height);
@@ -155,7 +146,7 @@ bool AnalysePage(const Raster& bitmap, const AnalysisOptions& options, PageAnaly
     analysis.vertical_rules = rules.vertical;
     clock.lap("rule_lines");
 
-    analysis.holes = HolesOfLargest(list);
+    analysis.holes = HolesOfLargest(ccs);
     clock.lap("holes");
 
     const std::vector<LineGroup> groups = BuildLines(pieces, rules.vertical_level, scale);
@@ -174,9 +165,8 @@ bool AnalysePage(const Raster& bitmap, const AnalysisOptions& options, PageAnaly
 
     analysis.row_peaks = RowPeaks(image);
     clock.lap("row_peaks");
-    // Handing the list and the image back is part of a page's cost too.
+    // Handing the list back is part of a page's cost too.
     list_owner.reset();
-    image_owner.reset();
     clock.lap("release");
     clock.finish();
     return true;

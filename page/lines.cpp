@@ -149,6 +149,9 @@ std::vector<LineGroup> join_satellites(const std::vector<Piece>& pieces, const T
 // in, which meet at its bar.
 std::vector<LineGroup> join_fractions(const std::vector<Piece>& pieces, const TextScale& scale,
                                       const std::vector<LineGroup>& lines) {
+    if (std::none_of(pieces.begin(), pieces.end(),
+                     [](const Piece& piece) { return piece.fraction_bar; }))
+        return lines;
     std::vector<int> line_of(pieces.size(), -1);
     for (std::size_t l = 0; l < lines.size(); ++l)
         for (const int i : lines[l].members)

@@ -20,9 +20,18 @@ long PixelsOf(const _qk_cc* cc);
 
 // The components of a list, in its order (none for a null list).
 std::vector<Component> ComponentsOf(const _qk_cc_line* list);
+std::vector<Component> ComponentsOf(const std::vector<_qk_cc*>& components);
 
-// The holes of the kHoleComponents largest components by box area, largest first.
-std::vector<ComponentHoles> HolesOfLargest(_qk_cc_line* list);
+// The components of a list in the order QKCCLineSort gives them with order code 80
+// (QK_CC_ORDER_TOP_LEFT): top ascending, then left ascending, components equal in both
+// in the reverse of their list order. Two stable counting sorts, by left and then by top,
+// of the list reversed give exactly that order, without relinking the list (tested
+// against QKCCLineSort).
+std::vector<_qk_cc*> TopLeftOrder(_qk_cc_line* list);
+
+// The holes of the kHoleComponents largest components by box area, largest first
+// (components of equal area in their given order).
+std::vector<ComponentHoles> HolesOfLargest(const std::vector<_qk_cc*>& components);
 
 // The strict peaks of the page's row profile once its small wiggles are smoothed away.
 std::vector<RowPeak> RowPeaks(_qk_image* image);

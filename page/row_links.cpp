@@ -45,15 +45,16 @@ bool on_one_row(const LevelBox& a, const LevelBox& b, float share) {
     return overlap(a, b) >= share * std::min(a.height(), b.height());
 }
 
-// The nearest piece on the row of piece `i` to its right (`right`) or left, and the gap
-// to it; -1 when there is none within `reach`. Pieces are on one row when they overlap
-// by `share` of the shorter; with `apart`, pieces that overlap it horizontally do not
-// count.
+// The nearest text piece on the row of piece `i` to its right (`right`) or left, and the
+// gap to it; -1 when there is none within `reach`. Pieces are on one row when they
+// overlap by `share` of the shorter; with `apart`, pieces that overlap it horizontally do
+// not count.
 int nearest_on_row(const std::vector<Piece>& pieces, const PieceIndex& index, int i, bool right,
                    float reach, float share, bool apart, float& gap_out) {
     const LevelBox& p = pieces[i].level;
     const int r0 = index.row_of(p.top), r1 = index.row_of(p.bottom);
-    const int first = index.column_of(right ? p.left : p.right);
+    // Pieces apart from it begin beyond its far side; others may overlap it.
+    const int first = index.column_of(right == apart ? p.right : p.left);
     const int last = index.column_of(right ? p.right + reach : p.left - reach);
     int best = -1;
     float best_gap = 0;
@@ -67,7 +68,7 @@ int nearest_on_row(const std::vector<Piece>& pieces, const PieceIndex& index, in
         for (int r = r0; r <= r1; ++r)
             for (const std::uint32_t* k = index.begin(c, r); k != index.end(c, r); ++k) {
                 const int j = static_cast<int>(*k);
-                if (j == i) continue;
+                if (j == i || pieces[j].role != Role::kText) continue;
                 const LevelBox& q = pieces[j].level;
                 const bool beyond = right ? (q.left > p.left || (q.left == p.left && j > i))
                                           : (q.left < p.left || (q.left == p.left && j < i));
@@ -117,8 +118,10 @@ int nearest_text(const std::vector<Piece>& pieces, const PieceIndex& index, int 
 
 std::vector<int> LinkRows(const std::vector<Piece>& pieces,
                           const std::vector<LevelBox>& vertical_rules, const TextScale& scale) {
-    const PieceIndex index(pieces, std::max(1.0f, scale.height),
-                           [](const Piece& piece) { return piece.role == Role::kText; });
+    // The pieces that can be in lines or stand in the way of one.
+    const PieceIndex index(pieces, std::max(1.0f, scale.height), [](const Piece& piece) {
+        return piece.role == Role::kText || piece.role == Role::kLarge;
+    });
     // Each text piece's nearest neighbours on its row, either side, as pairs left to right.
     const float reach = kLineGapHeights * scale.height;
     struct Pair {
@@ -185,10 +188,7 @@ std::vector<int> LinkRows(const std::vector<Piece>& pieces,
         gaps.push_back(
             RowGap{p.right, q.left, std::max(p.top, q.top), std::min(p.bottom, q.bottom), a, b});
     }
-    const PieceIndex obstacles(pieces, std::max(1.0f, scale.height), [](const Piece& piece) {
-        return piece.role == Role::kText || piece.role == Role::kLarge;
-    });
-    const std::vector<bool> separating = Separating(gaps, pieces, obstacles, vertical_rules, scale);
+    const std::vector<bool> separating = Separating(gaps, pieces, index, vertical_rules, scale);
     // A fragment's separating gaps on either side, as the x beyond which nothing joins it.
     std::vector<float> right_wall(fragments.size(), 1e30f), left_wall(fragments.size(), -1e30f);
     for (std::size_t k = 0; k < gaps.size(); ++k) {
@@ -219,7 +219,7 @@ std::vector<int> LinkRows(const std::vector<Piece>& pieces,
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         if (owner[i] < 0 || size[owner[i]] != 1) continue;
         const int j = nearest_text(pieces, index, static_cast<int>(i), mark_reach,
-                                   [&](int k) { return size[owner[k]] > 1; });
+                                   [&](int k) { return owner[k] >= 0 && size[owner[k]] > 1; });
         if (j >= 0) owner[i] = owner[j];
     }
     for (std::size_t i = 0; i < pieces.size(); ++i) {

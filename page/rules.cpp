@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "piece_index.h"
 #include "qktoolbox.h"
@@ -26,48 +24,54 @@ struct Found {
     long pixels = 0;
 };
 
-// The rules of one direction in a piece, from its runs: along a rule every level row
-// (column) it covers holds about its length in pixels, so rows that hold at least half a
-// rule's length are cut into stretches of runs that follow one another, and the long
-// ones kept. `horizontal` reads the row region's runs, else the column region's.
-std::vector<Found> rules_in(const Piece& piece, bool horizontal, float length, float thickness,
-                            float join, const Level& level) {
-    std::vector<Found> found;
-    _qk_run_region* region =
-        QKCCRunRegionGet(piece.cc, horizontal ? QK_CC_ROW_REGION : QK_CC_COLUMN_REGION);
-    if (!region) return found;
-    std::vector<Stroke> strokes;
-    float low = 1e30f, high = -1e30f;
-    for (int i = 0; i < region->line_count; ++i) {
-        const _qk_run_line& line = region->lines[i];
-        for (int k = 0; k < line.run_count; ++k) {
-            const _qk_run& run = line.runs[k];
-            const double mid = (run.start + run.end) / 2.0;
-            double lx = 0, ly = 0;
-            if (horizontal)
-                level.to_level(mid, line.position + 0.5, lx, ly);
-            else
-                level.to_level(line.position + 0.5, mid, lx, ly);
-            const float half = (run.end - run.start) / 2.0f;
-            const float along = static_cast<float>(horizontal ? lx : ly);
-            Stroke s{along - half,
-                     along + half,
-                     static_cast<float>(horizontal ? ly : lx),
-                     {},
-                     run.end - run.start};
-            s.box = horizontal ? Box{run.start, line.position, run.end, line.position + 1}
-                               : Box{line.position, run.start, line.position + 1, run.end};
-            low = std::min(low, s.at);
-            high = std::max(high, s.at);
-            strokes.push_back(s);
-        }
+// Calls visit(row, start, end) for each horizontal run of a component: from its run
+// chain while it has one, else from its row region (which the stroke width builds).
+template <typename Visit>
+void each_run(_qk_cc* cc, Visit visit) {
+    if (cc->first_run) {
+        for (const _qk_cc_run* run = cc->first_run; run; run = run->next)
+            visit(run->row, run->start, run->end);
+        return;
     }
+    const _qk_run_region* region = QKCCRunRegionGet(cc, QK_CC_ROW_REGION);
+    if (!region) return;
+    for (int i = 0; i < region->line_count; ++i)
+        for (int k = 0; k < region->lines[i].run_count; ++k)
+            visit(region->lines[i].position, region->lines[i].runs[k].start,
+                  region->lines[i].runs[k].end);
+}
+
+// The long stretches among strokes that run one way: along a rule every level row (or
+// column) it covers holds about its length in pixels, so rows that hold at least half a
+// rule's length are cut into stretches of strokes that follow one another within `join`,
+// and those at least `length` long kept.
+std::vector<Found> stretches(const std::vector<Stroke>& strokes, float length, float thickness,
+                             float join) {
+    std::vector<Found> found;
     if (strokes.empty()) return found;
-    // Pixels on each level row (column) across the piece.
+    float low = strokes.front().at, high = low;
+    for (const Stroke& s : strokes) {
+        low = std::min(low, s.at);
+        high = std::max(high, s.at);
+    }
+    // The strokes by level row (column) across the piece, and the pixels of each.
     const int bins = static_cast<int>(high - low) + 1;
     std::vector<float> weight(bins, 0);
-    for (const Stroke& s : strokes)
-        weight[static_cast<int>(s.at - low)] += s.to - s.from;
+    std::vector<std::size_t> first(bins + 1, 0);
+    for (const Stroke& s : strokes) {
+        const int at = static_cast<int>(s.at - low);
+        weight[at] += s.to - s.from;
+        ++first[at + 1];
+    }
+    for (int b = 0; b < bins; ++b)
+        first[b + 1] += first[b];
+    std::vector<const Stroke*> by_bin(strokes.size());
+    {
+        std::vector<std::size_t> fill(first.begin(), first.end() - 1);
+        for (const Stroke& s : strokes)
+            by_bin[fill[static_cast<int>(s.at - low)]++] = &s;
+    }
+    std::vector<const Stroke*> band;
     for (int b = 0; b < bins;) {
         if (weight[b] < length / 2) {
             ++b;
@@ -77,32 +81,23 @@ std::vector<Found> rules_in(const Piece& piece, bool horizontal, float length, f
         while (e < bins && weight[e] >= length / 2)
             ++e;
         if (e - b <= thickness) {
-            // The runs of the band, along the rule, joined where they follow one another.
-            std::vector<const Stroke*> band;
-            for (const Stroke& s : strokes) {
-                const int at = static_cast<int>(s.at - low);
-                if (at >= b && at < e) band.push_back(&s);
-            }
+            band.assign(by_bin.begin() + first[b], by_bin.begin() + first[e]);
             std::sort(band.begin(), band.end(),
                       [](const Stroke* x, const Stroke* y) { return x->from < y->from; });
             for (std::size_t k = 0; k < band.size();) {
-                Found rule{LevelBox{band[k]->from, 0, band[k]->to, 0}, band[k]->box, 0};
-                float lo = band[k]->at, hi = band[k]->at;
+                Found rule{LevelBox{band[k]->from, band[k]->at, band[k]->to, band[k]->at},
+                           band[k]->box, 0};
                 std::size_t m = k;
                 for (; m < band.size() && band[m]->from <= rule.level.right + join; ++m) {
                     rule.level.right = std::max(rule.level.right, band[m]->to);
+                    rule.level.top = std::min(rule.level.top, band[m]->at);
+                    rule.level.bottom = std::max(rule.level.bottom, band[m]->at);
                     rule.box = Union(rule.box, band[m]->box);
                     rule.pixels += band[m]->pixels;
-                    lo = std::min(lo, band[m]->at);
-                    hi = std::max(hi, band[m]->at);
                 }
                 if (rule.level.right - rule.level.left >= length) {
-                    rule.level.top = lo - 0.5f;
-                    rule.level.bottom = hi + 0.5f;
-                    if (!horizontal) {
-                        rule.level = LevelBox{rule.level.top, rule.level.left, rule.level.bottom,
-                                              rule.level.right};
-                    }
+                    rule.level.top -= 0.5f;
+                    rule.level.bottom += 0.5f;
                     found.push_back(rule);
                 }
                 k = m;
@@ -111,6 +106,45 @@ std::vector<Found> rules_in(const Piece& piece, bool horizontal, float length, f
         b = e;
     }
     return found;
+}
+
+// The rules in a piece, in the level frame: horizontal ones from its horizontal runs
+// (`across`), vertical ones from its vertical runs (`down`), each run a stroke along a
+// rule.
+void rules_in(const Piece& piece, bool across, bool down, float length, float thickness, float join,
+              const Level& level, std::vector<Found>& horizontal, std::vector<Found>& vertical) {
+    std::vector<Stroke> strokes;
+    if (across) {
+        each_run(piece.cc, [&](int y, int start, int end) {
+            double lx = 0, ly = 0;
+            level.to_level((start + end) / 2.0, y + 0.5, lx, ly);
+            const float half = (end - start) / 2.0f;
+            strokes.push_back(Stroke{static_cast<float>(lx) - half, static_cast<float>(lx) + half,
+                                     static_cast<float>(ly), Box{start, y, end, y + 1},
+                                     end - start});
+        });
+        horizontal = stretches(strokes, length, thickness, join);
+    }
+    const _qk_run_region* columns =
+        down ? QKCCRunRegionGet(piece.cc, QK_CC_COLUMN_REGION) : nullptr;
+    if (!columns) return;
+    strokes.clear();
+    for (int i = 0; i < columns->line_count; ++i) {
+        const _qk_run_line& line = columns->lines[i];
+        for (int k = 0; k < line.run_count; ++k) {
+            const _qk_run& run = line.runs[k];
+            double lx = 0, ly = 0;
+            level.to_level(line.position + 0.5, (run.start + run.end) / 2.0, lx, ly);
+            const float half = (run.end - run.start) / 2.0f;
+            strokes.push_back(Stroke{static_cast<float>(ly) - half, static_cast<float>(ly) + half,
+                                     static_cast<float>(lx),
+                                     Box{line.position, run.start, line.position + 1, run.end},
+                                     run.end - run.start});
+        }
+    }
+    vertical = stretches(strokes, length, thickness, join);
+    for (Found& f : vertical)
+        f.level = LevelBox{f.level.top, f.level.left, f.level.bottom, f.level.right};
 }
 
 // How much of [left, right) the text pieces of the index that end (start) within `gap`
@@ -123,6 +157,7 @@ float covered(const std::vector<Piece>& pieces, const PieceIndex& text, const Le
     for (int r = text.row_of(y0); r <= text.row_of(y1); ++r)
         for (int c = text.column_of(rule.left); c <= text.column_of(rule.right); ++c)
             for (const std::uint32_t* k = text.begin(c, r); k != text.end(c, r); ++k) {
+                if (pieces[*k].role != Role::kText) continue;
                 const LevelBox& p = pieces[*k].level;
                 const float edge = above ? p.bottom : p.top;
                 if (edge < y0 - 0.5f || edge > y1 + 0.5f) continue;
@@ -156,6 +191,42 @@ bool beside(const std::vector<Piece>& pieces, const PieceIndex& text, const Leve
     return false;
 }
 
+// Keeps the horizontal rules that are not parts of the text: fraction bars and
+// underlines, text right above and below them and on their row text or the large
+// brackets and operators of a formula, become marks of their lines.
+void keep_rules(std::vector<Piece>& pieces, const std::vector<Found>& horizontal,
+                const std::vector<std::size_t>& horizontal_piece, const TextScale& scale,
+                RuleLines& rules) {
+    const PieceIndex text(pieces, std::max(1.0f, scale.height), [](const Piece& piece) {
+        return piece.role == Role::kText || piece.role == Role::kLarge;
+    });
+    for (std::size_t k = 0; k < horizontal.size(); ++k) {
+        const LevelBox& rule = horizontal[k].level;
+        const float long_side = rule.width();
+        bool part_of_text = false, fraction = false;
+        const std::size_t i = horizontal_piece[k];
+        const bool alone = (k == 0 || horizontal_piece[k - 1] != i) &&
+                           (k + 1 == horizontal.size() || horizontal_piece[k + 1] != i);
+        if (alone && long_side <= kShortRuleHeights * scale.height) {
+            const float above =
+                covered(pieces, text, rule, true, kFractionGapHeights * scale.height);
+            const float below =
+                covered(pieces, text, rule, false, kFractionGapHeights * scale.height);
+            const float tight =
+                covered(pieces, text, rule, true, kUnderlineGapHeights * scale.height);
+            fraction = above > 0 && below > 0 &&
+                       beside(pieces, text, rule, kFractionBesideHeights * scale.height);
+            part_of_text = fraction || tight >= 0.5f * long_side;
+        }
+        if (part_of_text) {
+            pieces[i].role = Role::kMark;
+            pieces[i].fraction_bar = fraction;
+        } else {
+            rules.horizontal.push_back(horizontal[k].box);
+        }
+    }
+}
+
 }  // namespace
 
 RuleLines FindRules(std::vector<Piece>& pieces, const TextScale& scale, const Level& level) {
@@ -177,9 +248,17 @@ RuleLines FindRules(std::vector<Piece>& pieces, const TextScale& scale, const Le
         } else if (piece.pixels >= kRuleDensity * area && long_down && box.width() <= thickness) {
             down.push_back(Found{box, piece.box, piece.pixels});
         } else if (piece.cc) {
-            // Rules inside a grid, or under specks that touch them.
-            if (long_across) across = rules_in(piece, true, length, thickness, scale.stroke, level);
-            if (long_down) down = rules_in(piece, false, length, thickness, scale.stroke, level);
+            // Rules inside a grid (long both ways), or under specks or letters that touch
+            // them, which leave a piece thin or far longer than it is wide.
+            const float slack = thickness + kSpeckSlackStrokes * scale.stroke;
+            const bool grid = long_across && long_down;
+            const bool across_thin =
+                long_across && (box.height() <= slack || box.width() >= kLongShape * box.height());
+            const bool down_thin =
+                long_down && (box.width() <= slack || box.height() >= kLongShape * box.width());
+            if (grid || across_thin || down_thin)
+                rules_in(piece, grid || across_thin, grid || down_thin, length, thickness,
+                         scale.stroke, level, across, down);
         }
         // A lone rule runs the whole piece, and a vertical one is longer than the tall
         // brackets of a formula, whose middles are as straight.
@@ -206,41 +285,7 @@ RuleLines FindRules(std::vector<Piece>& pieces, const TextScale& scale, const Le
             rules.vertical_level.push_back(f.level);
         }
     }
-    // Fraction bars and underlines are parts of their lines: text right above and below,
-    // and on its row text or the large brackets and operators of a formula.
-    const PieceIndex text(pieces, std::max(1.0f, scale.height),
-                          [](const Piece& piece) { return piece.role == Role::kText; });
-    const PieceIndex formula(pieces, std::max(1.0f, scale.height), [](const Piece& piece) {
-        return piece.role == Role::kText || piece.role == Role::kLarge;
-    });
-    for (std::size_t k = 0; k < horizontal.size(); ++k) {
-        const LevelBox& rule = horizontal[k].level;
-        const float long_side = rule.width();
-        bool part_of_text = false, fraction = false;
-        const std::size_t i = horizontal_piece[k];
-        const bool alone = (k == 0 || horizontal_piece[k - 1] != i) &&
-                           (k + 1 == horizontal.size() || horizontal_piece[k + 1] != i);
-        if (alone && long_side <= kShortRuleHeights * scale.height) {
-            const float above =
-                covered(pieces, text, rule, true, kFractionGapHeights * scale.height);
-            const float below =
-                covered(pieces, text, rule, false, kFractionGapHeights * scale.height);
-            const float tight =
-                covered(pieces, text, rule, true, kUnderlineGapHeights * scale.height);
-            fraction = above > 0 && below > 0 &&
-                       beside(pieces, formula, rule, kFractionBesideHeights * scale.height);
-            part_of_text = fraction || tight >= 0.5f * long_side;
-            if (std::getenv("QKPAGE_RULES"))
-                std::fprintf(stderr, "rule %.0f %.0f %.0f %.0f above %.0f below %.0f tight %.0f\n",
-                             rule.left, rule.top, rule.right, rule.bottom, above, below, tight);
-        }
-        if (part_of_text) {
-            pieces[i].role = Role::kMark;
-            pieces[i].fraction_bar = fraction;
-        } else {
-            rules.horizontal.push_back(horizontal[k].box);
-        }
-    }
+    if (!horizontal.empty()) keep_rules(pieces, horizontal, horizontal_piece, scale, rules);
     std::stable_sort(rules.horizontal.begin(), rules.horizontal.end(),
                      [](const Box& a, const Box& b) { return a.top < b.top; });
     std::vector<std::size_t> order(rules.vertical.size());

@@ -17,6 +17,10 @@ constexpr float kRuleLengthHeights = 3.0f;
 constexpr float kRuleThicknessShare = 0.3f;
 // ... and its level box at least this share set, when it is a piece of its own.
 constexpr float kRuleDensity = 0.6f;
+// A rule with specks on it is at most this many strokes thicker than a rule; one with a
+// letter on it still at least this many times as long as it is thick.
+constexpr float kSpeckSlackStrokes = 4.0f;
+constexpr float kLongShape = 8.0f;
 // A vertical rule not crossed by a horizontal one is at least this many text heights
 // long: display brackets are shorter, table columns longer.
 constexpr float kLoneRuleHeights = 6.0f;

@@ -26,8 +26,10 @@ constexpr Pass kPasses[] = {
     {0.1, 0.02, 0.1f},
 };
 
-// The coarse pass looks at no more than this many bottoms, spread over the page.
+// The coarse pass looks at no more than this many bottoms, spread over the page, the
+// fine ones at no more than kFinePoints: a page's lines are well sampled by them.
 constexpr std::size_t kCoarsePoints = 1500;
+constexpr std::size_t kFinePoints = 4000;
 
 struct Bottom {
     float x;
@@ -72,7 +74,7 @@ double EstimateSkew(const std::vector<Piece>& pieces, const TextScale& scale, in
         const float bin = std::max(1.0f, p.bin_heights * scale.height);
         counts.assign(static_cast<std::size_t>((height + 2 * reach_y) / bin) + 2, 0);
         const std::size_t stride =
-            pass == 0 ? std::max<std::size_t>(1, bottoms.size() / kCoarsePoints) : 1;
+            std::max<std::size_t>(1, bottoms.size() / (pass == 0 ? kCoarsePoints : kFinePoints));
         const double centre = best;
         const int steps = static_cast<int>(std::lround(p.reach / p.step));
         std::uint64_t top = 0;

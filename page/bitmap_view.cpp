@@ -1,0 +1,20 @@
+#include "bitmap_view.h"
+
+namespace qkpage {
+
+BitmapView::BitmapView(const Raster& bitmap) : rows_(bitmap.height) {
+    const int line_bytes = (bitmap.width + 7) / 8;
+    auto* pixels = const_cast<unsigned char*>(bitmap.pixels.data());
+    for (int y = 0; y < bitmap.height; ++y)
+        rows_[y] = pixels + static_cast<std::size_t>(y) * bitmap.stride;
+    record_.width = static_cast<unsigned short>(8 * line_bytes);
+    record_.height = static_cast<unsigned short>(bitmap.height);
+    record_.pixel_type = 0;
+    record_.line_bytes = static_cast<unsigned short>(line_bytes);
+    record_.x_resolution = static_cast<unsigned short>(bitmap.x_resolution);
+    record_.y_resolution = static_cast<unsigned short>(bitmap.y_resolution);
+    record_.line_table = rows_.data();
+    record_.buffer = pixels;
+}
+
+}  // namespace qkpage
