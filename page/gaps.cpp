@@ -1,6 +1,7 @@
 #include "gaps.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <utility>
 
@@ -22,8 +23,8 @@ bool clear_stretch(const std::vector<Piece>& pieces, const PieceIndex& index, fl
     covered.clear();
     for (int r = index.row_of(top); r <= index.row_of(bottom); ++r)
         for (int c = index.column_of(left); c <= index.column_of(right); ++c)
-            for (const std::uint32_t* k = index.begin(c, r); k != index.end(c, r); ++k) {
-                const LevelBox& p = pieces[*k].level;
+            for (const PieceIndex::Entry* k = index.begin(c, r); k != index.end(c, r); ++k) {
+                const LevelBox& p = k->box;
                 if (p.left < right && p.right > left && p.top < bottom && p.bottom > top)
                     covered.emplace_back(std::max(p.left, left), std::min(p.right, right));
             }
@@ -96,10 +97,51 @@ std::vector<bool> Separating(const std::vector<RowGap>& gaps, const std::vector<
     }
     const std::vector<int> left_count = distinct_per_key(lefts, n);
     const std::vector<int> right_count = distinct_per_key(rights, n);
+    // ... on enough rows, and most of its rows share a stretch a separator wide: gaps that
+    // meet by chance in loose lines drift from row to row. The raised and lowered parts of
+    // a formula make gaps of their own within one row, which count once: rows are taken
+    // top to bottom, a new one starting a row's height below the first gap of the last,
+    // and a row spans its gaps.
+    const float row = kRowHeights * scale.height;
+    std::vector<std::vector<std::pair<float, float>>> rows(n);
+    std::vector<float> row_top(n, 0);
+    for (const int i : order) {
+        std::vector<std::pair<float, float>>& spans = rows[find(parent, i)];
+        if (spans.empty() || gaps[i].top >= row_top[find(parent, i)] + row) {
+            spans.emplace_back(gaps[i].left, gaps[i].right);
+            row_top[find(parent, i)] = gaps[i].top;
+        } else {
+            spans.back().first = std::min(spans.back().first, gaps[i].left);
+            spans.back().second = std::max(spans.back().second, gaps[i].right);
+        }
+    }
+    std::vector<bool> stack_separates(n, false);
+    std::vector<std::pair<float, int>> edges;
+    for (std::size_t s = 0; s < n; ++s) {
+        const std::vector<std::pair<float, float>>& spans = rows[s];
+        const int count = static_cast<int>(spans.size());
+        if (count < kSeparatorRows || std::min(left_count[s], right_count[s]) < kSeparatorRows)
+            continue;
+        // The widest stretch inside kSharedShare of the rows, from their sorted edges.
+        edges.clear();
+        for (const auto& span : spans) {
+            edges.emplace_back(span.first, 1);
+            edges.emplace_back(span.second, -1);
+        }
+        std::sort(edges.begin(), edges.end());
+        const int need = static_cast<int>(std::ceil(kSharedShare * count));
+        int inside = 0;
+        float from = 0, widest = 0;
+        for (const auto& [x, step] : edges) {
+            if (inside >= need) widest = std::max(widest, x - from);
+            inside += step;
+            if (inside >= need) from = x;
+        }
+        stack_separates[s] = widest >= width;
+    }
     std::vector<bool> separating(n, false);
     for (std::size_t i = 0; i < n; ++i) {
-        const int stack = find(parent, static_cast<int>(i));
-        separating[i] = std::min(left_count[stack], right_count[stack]) >= kSeparatorRows;
+        separating[i] = stack_separates[find(parent, static_cast<int>(i))];
         for (const LevelBox& rule : vertical_rules)
             if (rule.left >= gaps[i].left && rule.right <= gaps[i].right &&
                 rule.top < gaps[i].bottom && rule.bottom > gaps[i].top)

@@ -16,8 +16,12 @@ namespace qkpage {
 
 // Gaps narrower than this many text heights are the spaces of a line, never separators.
 constexpr float kSeparatorWidths = 2.0f;
-// A stack separates when it has at least this many different fragments on each side.
+// A stack separates when it has at least this many different fragments on each side, on
+// as many rows, rows being this many text heights apart at least.
 constexpr int kSeparatorRows = 3;
+constexpr float kRowHeights = 1.5f;
+// ... and this share of its rows share a stretch a separator wide.
+constexpr float kSharedShare = 0.8f;
 
 // A gap on a row between two fragments of lines.
 struct RowGap {

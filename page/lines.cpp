@@ -1,6 +1,7 @@
 #include "lines.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 #include "gaps.h"
@@ -87,12 +88,14 @@ void join_large(const std::vector<Piece>& pieces, const TextScale& scale,
     }
 }
 
-// Whether line a is a raised or lowered row of line b: within b's width, touching or
-// nearly touching it, and much less tall.
-bool satellite_of(const LevelBox& a, const LevelBox& b, float gap, float margin) {
-    if (a.height() > kSatelliteShare * b.height()) return false;
+// Whether line a is a raised or lowered row of line b: within b's width, and either much
+// less tall and touching or nearly touching it, or overlapping it with its middle closer
+// to b's than lines of text ever are (exponents of a formula as tall as its letters).
+bool satellite_of(const LevelBox& a, const LevelBox& b, float gap, float margin, float near) {
+    if (a.height() > b.height()) return false;
     if (a.left < b.left - margin || a.right > b.right + margin) return false;
-    return overlap(a, b) > -gap;
+    if (a.height() <= kSatelliteShare * b.height() && overlap(a, b) > -gap) return true;
+    return overlap(a, b) > 0 && std::abs(a.centre_y() - b.centre_y()) <= near;
 }
 
 // Joins the raised and lowered rows of formulas to their rows, smaller into larger.
@@ -100,6 +103,7 @@ std::vector<LineGroup> join_satellites(const std::vector<Piece>& pieces, const T
                                        const std::vector<LineGroup>& lines) {
     const float gap = kSatelliteGapHeights * scale.height;
     const float margin = scale.height;
+    const float near = kSatelliteCentreHeights * scale.height;
     std::vector<int> parent(lines.size());
     std::iota(parent.begin(), parent.end(), 0);
     std::vector<int> by_top(lines.size());
@@ -120,7 +124,7 @@ std::vector<LineGroup> join_satellites(const std::vector<Piece>& pieces, const T
              ++it) {
             if (*it == static_cast<int>(a)) continue;
             const LevelBox& large = lines[*it].level;
-            if (!satellite_of(small, large, gap, margin)) continue;
+            if (!satellite_of(small, large, gap, margin, near)) continue;
             if (best < 0 || large.height() > lines[best].level.height()) best = *it;
         }
         if (best >= 0) {
@@ -171,16 +175,16 @@ std::vector<LineGroup> join_fractions(const std::vector<Piece>& pieces, const Te
         for (int r = text.row_of(bar.top - gap); r <= text.row_of(bar.bottom + gap); ++r)
             for (int c = text.column_of(bar.left - reach); c <= text.column_of(bar.right + reach);
                  ++c)
-                for (const std::uint32_t* k = text.begin(c, r); k != text.end(c, r); ++k) {
-                    const LevelBox& p = pieces[*k].level;
+                for (const PieceIndex::Entry* k = text.begin(c, r); k != text.end(c, r); ++k) {
+                    const LevelBox& p = k->box;
                     const bool within = p.right > bar.left && p.left < bar.right;
                     const bool above = within && p.bottom <= bar.top && p.bottom >= bar.top - gap;
                     const bool below = within && p.top >= bar.bottom && p.top <= bar.bottom + gap;
                     const bool beside = p.top <= y && p.bottom >= y &&
                                         ((p.right <= bar.left && p.right >= bar.left - reach) ||
                                          (p.left >= bar.right && p.left <= bar.right + reach));
-                    if (!(above || below || beside) || line_of[*k] < 0) continue;
-                    const int x = find(parent, line_of[b]), z = find(parent, line_of[*k]);
+                    if (!(above || below || beside) || line_of[k->piece] < 0) continue;
+                    const int x = find(parent, line_of[b]), z = find(parent, line_of[k->piece]);
                     if (x != z) parent[std::max(x, z)] = std::min(x, z);
                     any = true;
                 }

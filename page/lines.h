@@ -19,6 +19,9 @@ constexpr float kLargeJoinHeights = 8.0f;
 // and is at most this share of its height.
 constexpr float kSatelliteGapHeights = 0.3f;
 constexpr float kSatelliteShare = 0.75f;
+// ... or overlaps it with its middle within this many text heights of the larger one's:
+// the middles of lines of text are two text heights apart at the least.
+constexpr float kSatelliteCentreHeights = 1.3f;
 
 struct LineGroup {
     std::vector<int> members;  // indices of pieces, in level order left to right

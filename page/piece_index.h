@@ -26,11 +26,17 @@ class PieceIndex {
     int columns() const { return columns_; }
     int rows() const { return rows_; }
 
-    // The pieces of a cell, by index into the pieces, in increasing order.
-    const std::uint32_t* begin(int column, int row) const {
-        return &entries_[start_[cell(column, row)]];
-    }
-    const std::uint32_t* end(int column, int row) const {
+    // A piece as a cell lists it: its level box, role and index into the pieces, kept
+    // together so that a search reads one stretch of memory.
+    struct Entry {
+        LevelBox box;
+        std::uint32_t piece;
+        Role role;
+    };
+
+    // The pieces of a cell, in increasing order of their index.
+    const Entry* begin(int column, int row) const { return &entries_[start_[cell(column, row)]]; }
+    const Entry* end(int column, int row) const {
         return &entries_[start_[cell(column, row) + 1]];
     }
 
@@ -49,7 +55,7 @@ class PieceIndex {
     int columns_ = 1;
     int rows_ = 1;
     std::vector<std::uint32_t> start_;    // per cell, its first entry; one more at the end
-    std::vector<std::uint32_t> entries_;  // piece indices, cell after cell
+    std::vector<Entry> entries_;          // cell after cell
 };
 
 template <typename Take>

@@ -66,10 +66,10 @@ int nearest_on_row(const std::vector<Piece>& pieces, const PieceIndex& index, in
             if (distance > best_gap) break;
         }
         for (int r = r0; r <= r1; ++r)
-            for (const std::uint32_t* k = index.begin(c, r); k != index.end(c, r); ++k) {
-                const int j = static_cast<int>(*k);
-                if (j == i || pieces[j].role != Role::kText) continue;
-                const LevelBox& q = pieces[j].level;
+            for (const PieceIndex::Entry* k = index.begin(c, r); k != index.end(c, r); ++k) {
+                const int j = static_cast<int>(k->piece);
+                if (j == i || k->role != Role::kText) continue;
+                const LevelBox& q = k->box;
                 const bool beyond = right ? (q.left > p.left || (q.left == p.left && j > i))
                                           : (q.left < p.left || (q.left == p.left && j < i));
                 if (!beyond) continue;
@@ -97,10 +97,10 @@ int nearest_text(const std::vector<Piece>& pieces, const PieceIndex& index, int 
     float best_distance = 0;
     for (int r = index.row_of(p.top - reach); r <= index.row_of(p.bottom + reach); ++r)
         for (int c = index.column_of(p.left - reach); c <= index.column_of(p.right + reach); ++c)
-            for (const std::uint32_t* k = index.begin(c, r); k != index.end(c, r); ++k) {
-                const int j = static_cast<int>(*k);
-                if (!admit(j)) continue;
-                const LevelBox& q = pieces[j].level;
+            for (const PieceIndex::Entry* k = index.begin(c, r); k != index.end(c, r); ++k) {
+                const int j = static_cast<int>(k->piece);
+                if (k->role != Role::kText || !admit(j)) continue;
+                const LevelBox& q = k->box;
                 const float dx = std::max({0.0f, q.left - p.right, p.left - q.right});
                 const float dy = std::max({0.0f, q.top - p.bottom, p.top - q.bottom});
                 const float distance = std::max(dx, dy);

@@ -156,9 +156,9 @@ float covered(const std::vector<Piece>& pieces, const PieceIndex& text, const Le
     std::vector<std::pair<float, float>> spans;
     for (int r = text.row_of(y0); r <= text.row_of(y1); ++r)
         for (int c = text.column_of(rule.left); c <= text.column_of(rule.right); ++c)
-            for (const std::uint32_t* k = text.begin(c, r); k != text.end(c, r); ++k) {
-                if (pieces[*k].role != Role::kText) continue;
-                const LevelBox& p = pieces[*k].level;
+            for (const PieceIndex::Entry* k = text.begin(c, r); k != text.end(c, r); ++k) {
+                if (k->role != Role::kText) continue;
+                const LevelBox& p = k->box;
                 const float edge = above ? p.bottom : p.top;
                 if (edge < y0 - 0.5f || edge > y1 + 0.5f) continue;
                 if (p.right <= rule.left || p.left >= rule.right) continue;
@@ -181,8 +181,8 @@ bool beside(const std::vector<Piece>& pieces, const PieceIndex& text, const Leve
     for (int r = text.row_of(y); r <= text.row_of(y); ++r)
         for (int c = text.column_of(rule.left - reach); c <= text.column_of(rule.right + reach);
              ++c)
-            for (const std::uint32_t* k = text.begin(c, r); k != text.end(c, r); ++k) {
-                const LevelBox& p = pieces[*k].level;
+            for (const PieceIndex::Entry* k = text.begin(c, r); k != text.end(c, r); ++k) {
+                const LevelBox& p = k->box;
                 if (p.top > y || p.bottom < y) continue;
                 if ((p.right <= rule.left && p.right >= rule.left - reach) ||
                     (p.left >= rule.right && p.left <= rule.right + reach))
