@@ -102,7 +102,7 @@ bool satellite_of(const LevelBox& a, const LevelBox& b, float gap, float margin,
 std::vector<LineGroup> join_satellites(const std::vector<Piece>& pieces, const TextScale& scale,
                                        const std::vector<LineGroup>& lines) {
     const float gap = kSatelliteGapHeights * scale.height;
-    const float margin = scale.height;
+    const float margin = kSatelliteMarginHeights * scale.height;
     const float near = kSatelliteCentreHeights * scale.height;
     std::vector<int> parent(lines.size());
     std::iota(parent.begin(), parent.end(), 0);

@@ -22,6 +22,9 @@ constexpr float kSatelliteShare = 0.75f;
 // ... or overlaps it with its middle within this many text heights of the larger one's:
 // the middles of lines of text are two text heights apart at the least.
 constexpr float kSatelliteCentreHeights = 1.3f;
+// Within the larger line's width is within this many text heights beyond its ends: an
+// exponent at the end of a row reaches past the row's last letter.
+constexpr float kSatelliteMarginHeights = 2.0f;
 
 struct LineGroup {
     std::vector<int> members;  // indices of pieces, in level order left to right
