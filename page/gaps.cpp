@@ -15,9 +15,8 @@ constexpr float kEdgeShare = 0.25f;
 
 // Whether [left, right) keeps a stretch of `width` that no piece of the index lying
 // between the rows top and bottom covers.
-bool clear_stretch(const std::vector<Piece>& pieces, const PieceIndex& index, float left,
-                   float right, float top, float bottom, float width,
-                   std::vector<std::pair<float, float>>& covered) {
+bool clear_stretch(const PieceIndex& index, float left, float right, float top, float bottom,
+                   float width, std::vector<std::pair<float, float>>& covered) {
     if (right - left < width) return false;
     if (top >= bottom) return true;
     covered.clear();
@@ -57,8 +56,7 @@ std::vector<int> distinct_per_key(std::vector<std::pair<int, int>> key_value, st
 
 }  // namespace
 
-std::vector<bool> Separating(const std::vector<RowGap>& gaps, const std::vector<Piece>& pieces,
-                             const PieceIndex& obstacles,
+std::vector<bool> Separating(const std::vector<RowGap>& gaps, const PieceIndex& obstacles,
                              const std::vector<LevelBox>& vertical_rules, const TextScale& scale) {
     const std::size_t n = gaps.size();
     // Top to bottom; each gap is stacked on the nearest gap below it that overlaps it by a
@@ -79,7 +77,7 @@ std::vector<bool> Separating(const std::vector<RowGap>& gaps, const std::vector<
             if (h.top < g.bottom) continue;  // on the same row, or overlapping it
             const float left = std::max(g.left, h.left), right = std::min(g.right, h.right);
             if (right - left < width) continue;
-            if (clear_stretch(pieces, obstacles, left + margin, right - margin, g.bottom, h.top,
+            if (clear_stretch(obstacles, left + margin, right - margin, g.bottom, h.top,
                               width - 2 * margin, covered)) {
                 const int a = find(parent, order[k]), b = find(parent, order[m]);
                 parent[std::max(a, b)] = std::min(a, b);

@@ -37,8 +37,7 @@ struct RowGap {
 // below that overlaps it by a separator's width with a clear stretch of that width
 // between them, among `obstacles`) has kSeparatorRows different fragments on either
 // side, or a vertical rule of `vertical_rules` (level boxes) crosses it.
-std::vector<bool> Separating(const std::vector<RowGap>& gaps, const std::vector<Piece>& pieces,
-                             const PieceIndex& obstacles,
+std::vector<bool> Separating(const std::vector<RowGap>& gaps, const PieceIndex& obstacles,
                              const std::vector<LevelBox>& vertical_rules, const TextScale& scale);
 
 }  // namespace qkpage

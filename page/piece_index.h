@@ -36,9 +36,7 @@ class PieceIndex {
 
     // The pieces of a cell, in increasing order of their index.
     const Entry* begin(int column, int row) const { return &entries_[start_[cell(column, row)]]; }
-    const Entry* end(int column, int row) const {
-        return &entries_[start_[cell(column, row) + 1]];
-    }
+    const Entry* end(int column, int row) const { return &entries_[start_[cell(column, row) + 1]]; }
 
   private:
     static int clamp(int value, int count) {
@@ -54,8 +52,8 @@ class PieceIndex {
     float y_origin_ = 0;
     int columns_ = 1;
     int rows_ = 1;
-    std::vector<std::uint32_t> start_;    // per cell, its first entry; one more at the end
-    std::vector<Entry> entries_;          // cell after cell
+    std::vector<std::uint32_t> start_;  // per cell, its first entry; one more at the end
+    std::vector<Entry> entries_;        // cell after cell
 };
 
 template <typename Take>

@@ -114,6 +114,23 @@ int nearest_text(const std::vector<Piece>& pieces, const PieceIndex& index, int 
     return best;
 }
 
+// Whether a fragment other than a and b lies within the gap between boxes p and q (p on
+// the left) and shares rows with either.
+bool stands_between(const PieceIndex& index, int a, int b, const LevelBox& p, const LevelBox& q) {
+    const float top = std::min(p.top, q.top), bottom = std::max(p.bottom, q.bottom);
+    for (int r = index.row_of(top); r <= index.row_of(bottom); ++r)
+        for (int c = index.column_of(p.right); c <= index.column_of(q.left); ++c)
+            for (const PieceIndex::Entry* k = index.begin(c, r); k != index.end(c, r); ++k) {
+                const int f = static_cast<int>(k->piece);
+                if (f == a || f == b) continue;
+                const LevelBox& box = k->box;
+                if (box.left >= p.right && box.right <= q.left && box.top < bottom &&
+                    box.bottom > top)
+                    return true;
+            }
+    return false;
+}
+
 }  // namespace
 
 std::vector<int> LinkRows(const std::vector<Piece>& pieces,
@@ -146,6 +163,27 @@ std::vector<int> LinkRows(const std::vector<Piece>& pieces,
     const float narrow = kSeparatorWidths * scale.height;
     for (const Pair& pair : pairs)
         if (pair.gap <= narrow) joins.join(pair.left, pair.right);
+    // A text piece left alone on its row (a comma, a superscript beside its letter) goes
+    // to the fragment of the nearest piece of another fragment that shares some of its
+    // rows, if one is near; a speck of dust between two lines does not.
+    const float mark_reach = kMarkReachHeights * scale.height;
+    std::vector<bool> absorbed(pieces.size(), false);  // such pieces make no further link
+    {
+        std::vector<int> size(pieces.size(), 0);
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+            if (pieces[i].role == Role::kText) ++size[joins.find(static_cast<int>(i))];
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            if (pieces[i].role != Role::kText || size[joins.find(static_cast<int>(i))] != 1)
+                continue;
+            const LevelBox& alone = pieces[i].level;
+            const int j = nearest_text(pieces, index, static_cast<int>(i), mark_reach, [&](int k) {
+                return size[joins.find(k)] > 1 && overlap(pieces[k].level, alone) > 0;
+            });
+            if (j < 0) continue;
+            joins.join(static_cast<int>(i), j);
+            absorbed[i] = true;
+        }
+    }
     // The wide gaps between fragments on a row, and which of them separate. Fragments of
     // neighbouring columns need not share their rows' baselines, so they count as on one
     // row with less overlap than pieces do.
@@ -170,11 +208,6 @@ std::vector<int> LinkRows(const std::vector<Piece>& pieces,
             float gap = 0;
             const int g = nearest_on_row(fragments, fragment_index, static_cast<int>(f), right,
                                          reach, kFragmentRowOverlap, true, gap);
-            if (std::getenv("QKPAGE_FRAG")) {
-                const LevelBox& b = fragments[f].level;
-                std::fprintf(stderr, "frag %zu %.0f %.0f %.0f %.0f %s -> %d gap %.0f\n", f, b.left,
-                             b.top, b.right, b.bottom, right ? "R" : "L", g, gap);
-            }
             if (g < 0 || gap <= narrow) continue;
             gap_fragments.push_back(right ? std::make_pair(static_cast<int>(f), g)
                                           : std::make_pair(g, static_cast<int>(f)));
@@ -185,42 +218,47 @@ std::vector<int> LinkRows(const std::vector<Piece>& pieces,
     std::vector<RowGap> gaps;
     for (const auto& [a, b] : gap_fragments) {
         const LevelBox &p = fragments[a].level, &q = fragments[b].level;
+        // A gap is clear: no fragment stands in it beside either side (one that shares
+        // neither fragment's rows enough to be their neighbour, as a section's number
+        // set lower than the line across the gutter).
+        if (stands_between(fragment_index, a, b, p, q)) continue;
         gaps.push_back(
             RowGap{p.right, q.left, std::max(p.top, q.top), std::min(p.bottom, q.bottom), a, b});
     }
-    const std::vector<bool> separating = Separating(gaps, pieces, index, vertical_rules, scale);
+    const std::vector<bool> separating = Separating(gaps, index, vertical_rules, scale);
     // A fragment's separating gaps on either side, as the x beyond which nothing joins it.
     std::vector<float> right_wall(fragments.size(), 1e30f), left_wall(fragments.size(), -1e30f);
     for (std::size_t k = 0; k < gaps.size(); ++k) {
         if (!separating[k]) continue;
-        const int a = gap_fragments[k].first, b = gap_fragments[k].second;
+        const int a = gaps[k].left_fragment, b = gaps[k].right_fragment;
         right_wall[a] = std::min(right_wall[a], gaps[k].left);
         left_wall[b] = std::max(left_wall[b], gaps[k].right);
     }
     for (const Pair& pair : pairs) {
-        if (pair.gap <= narrow) continue;
+        if (pair.gap <= narrow || absorbed[pair.left] || absorbed[pair.right]) continue;
         const int a = fragment_of[pair.left], b = fragment_of[pair.right];
         if (pieces[pair.right].level.left >= right_wall[a] ||
             pieces[pair.left].level.right <= left_wall[b])
             continue;
         joins.join(pair.left, pair.right);
     }
-    // Each mark goes to the line of the nearest text piece, if one is near.
+    // A text piece still alone (a quote mark over a lower-case letter) goes to the line
+    // of the nearest piece of another line, if one is near; each mark goes to the line of
+    // the nearest text piece, if one is near.
     std::vector<int> owner(pieces.size(), -1);
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         if (pieces[i].role == Role::kText) owner[i] = joins.find(static_cast<int>(i));
     }
-    // A text piece left alone on its row (a comma, a quote, a superscript beside its
-    // letter) goes to the line of the nearest piece of another line, if one is near.
-    const float mark_reach = kMarkReachHeights * scale.height;
-    std::vector<int> size(pieces.size(), 0);
-    for (std::size_t i = 0; i < pieces.size(); ++i)
-        if (owner[i] >= 0) ++size[owner[i]];
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        if (owner[i] < 0 || size[owner[i]] != 1) continue;
-        const int j = nearest_text(pieces, index, static_cast<int>(i), mark_reach,
-                                   [&](int k) { return owner[k] >= 0 && size[owner[k]] > 1; });
-        if (j >= 0) owner[i] = owner[j];
+    {
+        std::vector<int> size(pieces.size(), 0);
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+            if (owner[i] >= 0) ++size[owner[i]];
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            if (owner[i] < 0 || size[owner[i]] != 1) continue;
+            const int j = nearest_text(pieces, index, static_cast<int>(i), mark_reach,
+                                       [&](int k) { return owner[k] >= 0 && size[owner[k]] > 1; });
+            if (j >= 0) owner[i] = owner[j];
+        }
     }
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         if (pieces[i].role != Role::kMark) continue;

@@ -149,8 +149,7 @@ void rules_in(const Piece& piece, bool across, bool down, float length, float th
 
 // How much of [left, right) the text pieces of the index that end (start) within `gap`
 // above (below) the level row `y` cover.
-float covered(const std::vector<Piece>& pieces, const PieceIndex& text, const LevelBox& rule,
-              bool above, float gap) {
+float covered(const PieceIndex& text, const LevelBox& rule, bool above, float gap) {
     const float y0 = above ? rule.top - gap : rule.bottom;
     const float y1 = above ? rule.top : rule.bottom + gap;
     std::vector<std::pair<float, float>> spans;
@@ -175,8 +174,7 @@ float covered(const std::vector<Piece>& pieces, const PieceIndex& text, const Le
 
 // Whether a text piece of the index stands beside the rule on its level row, within
 // `reach` of one of its ends.
-bool beside(const std::vector<Piece>& pieces, const PieceIndex& text, const LevelBox& rule,
-            float reach) {
+bool beside(const PieceIndex& text, const LevelBox& rule, float reach) {
     const float y = rule.centre_y();
     for (int r = text.row_of(y); r <= text.row_of(y); ++r)
         for (int c = text.column_of(rule.left - reach); c <= text.column_of(rule.right + reach);
@@ -208,14 +206,11 @@ void keep_rules(std::vector<Piece>& pieces, const std::vector<Found>& horizontal
         const bool alone = (k == 0 || horizontal_piece[k - 1] != i) &&
                            (k + 1 == horizontal.size() || horizontal_piece[k + 1] != i);
         if (alone && long_side <= kShortRuleHeights * scale.height) {
-            const float above =
-                covered(pieces, text, rule, true, kFractionGapHeights * scale.height);
-            const float below =
-                covered(pieces, text, rule, false, kFractionGapHeights * scale.height);
-            const float tight =
-                covered(pieces, text, rule, true, kUnderlineGapHeights * scale.height);
-            fraction = above > 0 && below > 0 &&
-                       beside(pieces, text, rule, kFractionBesideHeights * scale.height);
+            const float above = covered(text, rule, true, kFractionGapHeights * scale.height);
+            const float below = covered(text, rule, false, kFractionGapHeights * scale.height);
+            const float tight = covered(text, rule, true, kUnderlineGapHeights * scale.height);
+            fraction =
+                above > 0 && below > 0 && beside(text, rule, kFractionBesideHeights * scale.height);
             part_of_text = fraction || tight >= 0.5f * long_side;
         }
         if (part_of_text) {
