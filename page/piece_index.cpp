@@ -30,7 +30,8 @@ void PieceIndex::build(const std::vector<Piece>& pieces, const std::vector<std::
         each_cell(pieces[i].level, [&](std::size_t at) { ++start_[at + 1]; });
     for (std::size_t at = 1; at < start_.size(); ++at)
         start_[at] += start_[at - 1];
-    entries_.assign(start_.back() + 1, Entry{});
+    // Every entry is written below; the array needs no clearing first.
+    entries_.reset(new Entry[start_.back() + 1]);
     std::vector<std::uint32_t> fill(start_.begin(), start_.end() - 1);
     for (const std::uint32_t i : taken) {
         const Entry entry{pieces[i].level, i, pieces[i].role};

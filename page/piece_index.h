@@ -6,6 +6,7 @@
 // Internal to the page analysis.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "pieces.h"
@@ -19,9 +20,11 @@ class PieceIndex {
     PieceIndex(const std::vector<Piece>& pieces, float cell, Take take);
 
     int column_of(float x) const {
-        return clamp(static_cast<int>((x - x_origin_) / cell_), columns_);
+        return clamp(static_cast<int>((x - x_origin_) * per_cell_), columns_);
     }
-    int row_of(float y) const { return clamp(static_cast<int>((y - y_origin_) / cell_), rows_); }
+    int row_of(float y) const {
+        return clamp(static_cast<int>((y - y_origin_) * per_cell_), rows_);
+    }
     float column_left(int column) const { return x_origin_ + column * cell_; }
     int columns() const { return columns_; }
     int rows() const { return rows_; }
@@ -35,8 +38,12 @@ class PieceIndex {
     };
 
     // The pieces of a cell, in increasing order of their index.
-    const Entry* begin(int column, int row) const { return &entries_[start_[cell(column, row)]]; }
-    const Entry* end(int column, int row) const { return &entries_[start_[cell(column, row) + 1]]; }
+    const Entry* begin(int column, int row) const {
+        return entries_.get() + start_[cell(column, row)];
+    }
+    const Entry* end(int column, int row) const {
+        return entries_.get() + start_[cell(column, row) + 1];
+    }
 
   private:
     static int clamp(int value, int count) {
@@ -48,16 +55,18 @@ class PieceIndex {
     void build(const std::vector<Piece>& pieces, const std::vector<std::uint32_t>& taken);
 
     float cell_ = 1;
+    float per_cell_ = 1;  // 1 / cell_
     float x_origin_ = 0;
     float y_origin_ = 0;
     int columns_ = 1;
     int rows_ = 1;
     std::vector<std::uint32_t> start_;  // per cell, its first entry; one more at the end
-    std::vector<Entry> entries_;        // cell after cell
+    std::unique_ptr<Entry[]> entries_;  // cell after cell, one more at the end
 };
 
 template <typename Take>
-PieceIndex::PieceIndex(const std::vector<Piece>& pieces, float cell, Take take) : cell_(cell) {
+PieceIndex::PieceIndex(const std::vector<Piece>& pieces, float cell, Take take)
+    : cell_(cell), per_cell_(1 / cell) {
     std::vector<std::uint32_t> taken;
     for (std::size_t i = 0; i < pieces.size(); ++i)
         if (take(pieces[i])) taken.push_back(static_cast<std::uint32_t>(i));

@@ -70,6 +70,8 @@ int nearest_on_row(const std::vector<Piece>& pieces, const PieceIndex& index, in
                 const int j = static_cast<int>(k->piece);
                 if (j == i || k->role != Role::kText) continue;
                 const LevelBox& q = k->box;
+                // A piece in the row of cells above was looked at there.
+                if (r > r0 && index.row_of(q.top) < r) continue;
                 const bool beyond = right ? (q.left > p.left || (q.left == p.left && j > i))
                                           : (q.left < p.left || (q.left == p.left && j < i));
                 if (!beyond) continue;
@@ -95,12 +97,18 @@ int nearest_text(const std::vector<Piece>& pieces, const PieceIndex& index, int 
     const LevelBox& p = pieces[m].level;
     int best = -1;
     float best_distance = 0;
-    for (int r = index.row_of(p.top - reach); r <= index.row_of(p.bottom + reach); ++r)
-        for (int c = index.column_of(p.left - reach); c <= index.column_of(p.right + reach); ++c)
+    const int r0 = index.row_of(p.top - reach), r1 = index.row_of(p.bottom + reach);
+    const int c0 = index.column_of(p.left - reach), c1 = index.column_of(p.right + reach);
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c)
             for (const PieceIndex::Entry* k = index.begin(c, r); k != index.end(c, r); ++k) {
                 const int j = static_cast<int>(k->piece);
-                if (k->role != Role::kText || !admit(j)) continue;
+                if (k->role != Role::kText) continue;
                 const LevelBox& q = k->box;
+                // A piece in the cell above or to the left was looked at there.
+                if ((r > r0 && index.row_of(q.top) < r) || (c > c0 && index.column_of(q.left) < c))
+                    continue;
+                if (!admit(j)) continue;
                 const float dx = std::max({0.0f, q.left - p.right, p.left - q.right});
                 const float dy = std::max({0.0f, q.top - p.bottom, p.top - q.bottom});
                 const float distance = std::max(dx, dy);

@@ -29,7 +29,7 @@ constexpr Pass kPasses[] = {
 // The coarse pass looks at no more than this many bottoms, spread over the page, the
 // fine ones at no more than kFinePoints: a page's lines are well sampled by them.
 constexpr std::size_t kCoarsePoints = 1500;
-constexpr std::size_t kFinePoints = 4000;
+constexpr std::size_t kFinePoints = 3000;
 
 struct Bottom {
     float x;

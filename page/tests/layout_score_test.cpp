@@ -23,11 +23,11 @@ namespace {
 
 // The mean line F1 each variant has reached, less a margin that no change should need:
 // the score is deterministic, so a change that takes a variant below its floor lowered
-// its lines. Measured: clean 0.988, rot+0.5 0.989, rot+2 0.978, rot-1 0.982, rot-3 0.988,
-// scan 0.963, speckle 0.991.
+// its lines. Measured: clean 0.994, rot+0.5 0.991, rot+2 0.983, rot-1 0.988, rot-3 0.994,
+// scan 0.979, speckle 0.997.
 const std::map<std::string, double> kFloors = {
-    {"clean", 0.985}, {"rot+0.5", 0.985}, {"rot+2", 0.975},   {"rot-1", 0.979},
-    {"rot-3", 0.985}, {"scan", 0.96},     {"speckle", 0.988},
+    {"clean", 0.991}, {"rot+0.5", 0.988}, {"rot+2", 0.98},    {"rot-1", 0.985},
+    {"rot-3", 0.991}, {"scan", 0.976},    {"speckle", 0.994},
 };
 
 std::vector<std::string> PageNames(const std::string& folder) {

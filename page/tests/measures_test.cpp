@@ -82,8 +82,7 @@ TEST(TopLeftOrder, IsTheLibrarysSortTiesIncluded) {
         for (std::size_t k = 1; k < sorted.size(); ++k)
             ties += sorted[k].left == sorted[k - 1].left && sorted[k].top == sorted[k - 1].top;
         EXPECT_GT(ties, 0) << "round " << round;
-        EXPECT_EQ(Places(list.get(), qkpage::TopLeftOrder(list.get())),
-                  LibraryPlaces(list.get()))
+        EXPECT_EQ(Places(list.get(), qkpage::TopLeftOrder(list.get())), LibraryPlaces(list.get()))
             << "round " << round;
     }
 }
