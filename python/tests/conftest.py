@@ -1,5 +1,7 @@
-"""Shared fixtures: generated pages, the corpus, and the C++ library's own answers."""
+"""Shared fixtures: generated pages, the corpus, the C++ library's own answers, and the page
+tool itself."""
 
+import json
 import os
 import subprocess
 import sys
@@ -84,3 +86,44 @@ def page_cache():
         return pages[name]
 
     return load
+
+
+class Tool:
+    """Runs the page tool of the same build."""
+
+    def __init__(self, program):
+        self.program = program
+
+    def run(self, *arguments, check=True):
+        return subprocess.run([self.program, *map(str, arguments)], capture_output=True, check=check)
+
+    def json(self, path, *options):
+        """The tool's document of a file: json.loads of `qkpage --json - PATH`."""
+        return json.loads(self.run("--json", "-", *options, path).stdout)
+
+    def error(self, path):
+        """What the tool says of a file it cannot analyse, without its own name."""
+        done = self.run("--json", "-", path, check=False)
+        assert done.returncode == 1
+        line = done.stderr.decode()
+        assert line.startswith("qkpage: ") and line.endswith("\n")
+        return line[len("qkpage: ") : -1]
+
+
+@pytest.fixture(scope="session")
+def tool():
+    program = os.environ.get("QKPAGE")
+    if not program or not os.path.exists(program):
+        pytest.skip("the page tool is not built (run the tests through ctest)")
+    return Tool(program)
+
+
+def corpus_page(name):
+    """A corpus page as a bool array, skipping when the corpus is absent."""
+    if not (CORPUS / name).exists():
+        pytest.skip("the page corpus is absent")
+    return read_pbm(CORPUS / name)
+
+
+def needs_pil():
+    return pytest.importorskip("PIL.Image", reason="PIL (Debian: python3-pil) writes these files")
