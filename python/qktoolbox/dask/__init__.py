@@ -1,0 +1,176 @@
+"""The page tool's batch on a Dask cluster: many page files analysed on the cluster's
+workers, each result written as `qkpage --out-dir` writes it.
+
+    import qktoolbox.dask
+    summary = qktoolbox.dask.analyze_files(["scans/"], "results/")
+
+or from a shell, `python3 -m qktoolbox.dask --out-dir results/ scans/`.
+
+The client sends each worker paths, not pixels: every worker reads its files and
+writes its results itself, so the inputs and the output folder must be at the same
+paths on every machine of the cluster (a shared file system). Results have the
+tool's names and bytes (the tool's own code names, analyses and writes them), each
+written under a temporary name and renamed into place once complete. A file that
+fails never fails the others; a worker that dies mid-run loses nothing: the
+scheduler runs its files again elsewhere, and the temporaries it left are removed.
+
+This module needs Dask's `distributed` (Debian: python3-distributed); `import
+qktoolbox` alone does not load it.
+"""
+
+import os
+import time
+import uuid
+
+from .. import _qktoolbox as _core
+
+__all__ = ["analyze_files"]
+
+# The tool's analysis options that a batch takes, with their defaults.
+_OPTIONS = {"threshold": None, "components": False, "timings": False}
+
+
+def _analyze_into(file, result, options):
+    """One task, run on a worker: the file analysed and its result written. Returns the
+    pages analysed and what went wrong, one line each (none when all went well)."""
+    return _core._analyze_into(file, result, **options)
+
+
+def _check_options(options):
+    unknown = sorted(set(options) - set(_OPTIONS))
+    if unknown:
+        raise TypeError(
+            f"analyze_files() got an unexpected keyword argument {unknown[0]!r} "
+            f"(its options: {', '.join(_OPTIONS)})"
+        )
+    chosen = dict(_OPTIONS, **options)
+    # Checked once here rather than by every task.
+    _core._check_analysis_options(**chosen)
+    return chosen
+
+
+def _paths(paths):
+    if isinstance(paths, (str, bytes)) or hasattr(paths, "__fspath__"):
+        paths = [paths]
+    return [os.fsencode(path) for path in paths]
+
+
+def _local_client():
+    import distributed
+
+    cluster = distributed.LocalCluster(
+        n_workers=os.cpu_count() or 1,
+        threads_per_worker=1,
+        processes=True,
+        host="127.0.0.1",
+        dashboard_address=None,
+    )
+    return distributed.Client(cluster), cluster
+
+
+def _run(paths, out_dir, client, skip_existing, options, report=None):
+    """The batch; `report` hears of each event as it happens: ("start", files to run),
+    ("error", file, message) and ("done", pages of a file)."""
+    import distributed
+
+    options = _check_options(options)
+    out_dir = os.fsencode(out_dir)
+    start = time.perf_counter()
+    inputs, problems = _core._plan_batch(_paths(paths), out_dir)
+    _core._prepare_output_folder(out_dir)
+    outputs = [output for _, result, picture in inputs for output in (result, picture)]
+    _core._remove_stale_temporaries(outputs)
+    todo = [(file, result) for file, result, _ in inputs if not (skip_existing and os.path.isfile(result))]
+    failures = [(os.fsdecode(path), error) for path, error in problems]
+    report = report or (lambda *event: None)
+    for file, error in failures:
+        report("error", file, error)
+
+    owned = None
+    if client is None:
+        try:
+            client = distributed.get_client()
+        except ValueError:
+            client, owned = _local_client()
+    pages = 0
+    try:
+        workers = sum(client.nthreads().values())
+        report("start", len(todo))
+        run = uuid.uuid4().hex
+        futures = {
+            client.submit(_analyze_into, file, result, options, key=f"qkpage-{run}-{i}", pure=False): file
+            for i, (file, result) in enumerate(todo)
+        }
+        for future in distributed.as_completed(futures):
+            file = os.fsdecode(futures[future])
+            try:
+                done, errors = future.result()
+            except Exception as problem:  # noqa: BLE001 - a task that could not run at all
+                done, errors = 0, [f"not analysed: {type(problem).__name__}: {problem}"]
+            pages += done
+            for error in errors:
+                failures.append((file, error))
+                report("error", file, error)
+            report("done", done)
+    finally:
+        if owned is not None:
+            client.close()
+            owned.close()
+    # Workers that died while writing left their temporary files.
+    _core._remove_stale_temporaries(outputs)
+    return {
+        "files": len(inputs) + len(problems),
+        "pages": pages,
+        "skipped": len(inputs) - len(todo),
+        "failures": failures,
+        "seconds": time.perf_counter() - start,
+        "workers": workers,
+        "analysed": len(todo),
+    }
+
+
+def analyze_files(paths, out_dir, client=None, skip_existing=False, **options):
+    """Analyses page files on a Dask cluster into `out_dir`, as `qkpage --out-dir` does.
+
+    paths          page files and folders (a folder gives the page files directly inside
+                   it, by extension), named as for the tool; a single path is one input.
+    out_dir        the output folder, made when missing.
+    client         a distributed.Client; None uses the current client, or starts a local
+                   cluster of one single-threaded worker process a core for the call.
+    skip_existing  leave out the inputs whose result is already there, as
+                   `qkpage --skip-existing` does (a result is only ever there complete).
+    options        the tool's analysis options: threshold (None for Otsu's, or 0 to 255),
+                   components, timings.
+
+    One task per file reads and analyses it on a worker and writes its result there.
+    Returns a summary dict: files (inputs, the missing ones included), pages, skipped,
+    failures (a list of (file, message), one per line the tool would print),
+    seconds, workers (the cluster's threads) and analysed (the files run). A file that
+    fails is listed and never stops the others; a worker that dies has its files run
+    again elsewhere, each input ending with exactly one complete result. Raises
+    OSError when the output folder cannot be made or written to, TypeError or
+    ValueError for a bad option.
+    """
+    return _run(paths, out_dir, client, skip_existing, options)
+
+
+def closing_line(summary, program="qktoolbox.dask"):
+    """The tool's closing line of a batch, for a summary of analyze_files()."""
+
+    def counted(count, one, many):
+        return f"{count} {one if count == 1 else many}"
+
+    seconds = summary["seconds"]
+    line = (
+        f"{program}: {counted(summary['files'], 'file', 'files')}, "
+        f"{counted(summary['pages'], 'page', 'pages')} in {seconds:.2f} s: "
+        f"{summary['pages'] / seconds if seconds > 0 else 0:.2f} pages/s with "
+        f"{counted(summary['workers'], 'worker', 'workers')}"
+    )
+    if summary["skipped"]:
+        line += f", {summary['skipped']} skipped"
+    failed = len({file for file, _ in summary["failures"]})
+    if failed:
+        line += f", {failed} failed"
+    return line
+
