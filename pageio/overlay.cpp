@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "atomic_file.h"
+
 namespace qkpage {
 namespace {
 
@@ -112,7 +114,10 @@ void paint(Canvas& canvas, const PageAnalysis& analysis) {
         }
 }
 
+// Keeps the system's reason of a failed write (errno, still that of the write when
+// libpng reports it) in the int that the error pointer points to.
 void on_error(png_structp png, png_const_charp) {
+    *static_cast<int*>(png_get_error_ptr(png)) = errno ? errno : EIO;
     png_longjmp(png, 1);
 }
 void on_warning(png_structp, png_const_charp) {}
@@ -142,23 +147,32 @@ bool encode(png_structp png, png_infop info, FILE* file, Canvas& canvas) {
 
 }  // namespace
 
-bool WriteOverlay(const std::string& path, const Raster& bitmap, const PageAnalysis& analysis,
-                  int scale, std::string* error) {
+bool WriteOverlay(std::FILE* file, const Raster& bitmap, const PageAnalysis& analysis, int scale,
+                  std::string* error) {
     Canvas canvas(bitmap);
     paint(canvas, analysis);
     canvas.reduce(scale);
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
+    int failure = 0;
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, on_error, on_warning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    errno = 0;
+    const bool written = png && info && encode(png, info, file, canvas);
+    png_destroy_write_struct(&png, &info);
+    if (!written && error) *error = std::strerror(failure ? failure : ENOMEM);
+    return written;
+}
+
+bool WriteOverlay(const std::string& path, const Raster& bitmap, const PageAnalysis& analysis,
+                  int scale, std::string* error) {
+    AtomicFile file;
+    if (!file.Open(path, error)) return false;
+    std::string why;
+    if (!WriteOverlay(file.stream(), bitmap, analysis, scale, &why)) {
+        if (error) *error = "cannot write " + path + ": " + why;
         return false;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool written = png && info && encode(png, info, file, canvas);
-    png_destroy_write_struct(&png, &info);
-    written = std::fclose(file) == 0 && written;
-    if (!written && error) *error = "cannot write " + path;
-    return written;
+    return file.Commit(path, error);
 }
 
 }  // namespace qkpage

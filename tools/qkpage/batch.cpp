@@ -4,29 +4,20 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
+
+#include "atomic_file.h"
 
 namespace qkpage {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool is_page_file(const fs::path& path) {
-    std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
-    for (const char* known : {".pbm", ".pgm", ".ppm", ".pnm", ".png", ".tif", ".tiff"})
-        if (extension == known) return true;
-    return false;
-}
 
 // What the workers share: the next file to take and the counts for the progress bar.
 class Progress {
@@ -84,77 +75,89 @@ class Progress {
     const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-bool write_json(const std::string& path, const nlohmann::ordered_json& json, std::string& error) {
-    std::ofstream out(path, std::ios::binary);
-    out << JsonText(json) << '\n';
-    out.close();
-    if (!out) error = "cannot write " + path;
-    return static_cast<bool>(out);
+// The result's folder, made when it is missing; false with `error` set when it cannot be.
+bool make_folder_of(const std::string& path, std::string& error) {
+    const fs::path folder = fs::path(path).parent_path();
+    std::error_code code;
+    if (folder.empty() || fs::is_directory(folder, code)) return true;
+    fs::create_directories(folder, code);
+    if (!code) return true;
+    error = "cannot make the folder " + folder.string() + ": " + code.message();
+    return false;
 }
 
 }  // namespace
 
-std::vector<std::string> CollectInputs(const std::vector<std::string>& inputs, int& missing) {
-    std::vector<std::string> files;
-    for (const std::string& input : inputs) {
-        std::error_code code;
-        if (fs::is_directory(input, code)) {
-            std::vector<std::string> found;
-            for (const auto& entry : fs::directory_iterator(input, code))
-                if (entry.is_regular_file(code) && is_page_file(entry.path()))
-                    found.push_back(entry.path().string());
-            std::sort(found.begin(), found.end());
-            files.insert(files.end(), found.begin(), found.end());
-        } else if (fs::exists(input, code)) {
-            files.push_back(input);
-        } else {
-            std::fprintf(stderr, "qkpage: %s: no such file or directory\n", input.c_str());
-            ++missing;
-        }
-    }
-    return files;
+std::string Counted(long count, const char* singular, const char* plural) {
+    return std::to_string(count) + " " + (count == 1 ? singular : plural);
 }
 
-std::vector<std::string> OutputStems(const std::vector<std::string>& files) {
-    std::map<std::string, int> uses;
-    for (const std::string& file : files)
-        ++uses[fs::path(file).stem().string()];
-    std::vector<std::string> stems;
-    for (const std::string& file : files) {
-        const fs::path path(file);
-        const std::string stem = path.stem().string();
-        stems.push_back(uses[stem] > 1 ? path.filename().string() : stem);
-    }
-    return stems;
-}
-
-int RunBatch(const std::vector<std::string>& files, const BatchOptions& options) {
+bool PrepareOutputFolder(const std::string& out_dir, std::string& error) {
     std::error_code code;
-    fs::create_directories(options.out_dir, code);
-    if (!fs::is_directory(options.out_dir)) {
-        std::fprintf(stderr, "qkpage: cannot make the output folder %s\n", options.out_dir.c_str());
-        return 1;
+    fs::create_directories(out_dir, code);
+    if (!code && !fs::is_directory(out_dir, code))
+        code = std::make_error_code(std::errc::not_a_directory);
+    if (code) {
+        error = "cannot make the output folder " + out_dir + ": " + code.message();
+        return false;
     }
-    const std::vector<std::string> stems = OutputStems(files);
+    // A file made and removed again: the folder may exist and still refuse new files.
+    AtomicFile probe;
+    std::string why;
+    if (!probe.Open(OutputPath(out_dir, "probe"), &why)) {
+        error = "cannot write in the output folder " + out_dir + why.substr(why.rfind(": "));
+        return false;
+    }
+    return true;
+}
+
+int RunBatch(const BatchPlan& plan, const BatchOptions& options) {
+    for (const BatchProblem& problem : plan.problems)
+        std::fprintf(stderr, "qkpage: %s: %s\n", problem.path.c_str(), problem.error.c_str());
+
+    // What a killed run left behind goes first; then the inputs still to analyse.
+    std::vector<std::string> outputs;
+    for (const BatchInput& input : plan.inputs) {
+        outputs.push_back(OutputPath(options.out_dir, input.result));
+        outputs.push_back(OutputPath(options.out_dir, input.picture));
+    }
+    RemoveStaleTemporaries(outputs);
+    std::vector<const BatchInput*> todo;
+    for (const BatchInput& input : plan.inputs) {
+        std::error_code code;
+        if (options.skip_existing &&
+            fs::is_regular_file(OutputPath(options.out_dir, input.result), code))
+            continue;
+        todo.push_back(&input);
+    }
+    const std::size_t skipped = plan.inputs.size() - todo.size();
+
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t jobs = std::max<std::size_t>(
-        1, std::min<std::size_t>(options.jobs > 0 ? options.jobs : cores, files.size()));
-    Progress progress(files.size(), options.progress && isatty(STDERR_FILENO));
+        1, std::min<std::size_t>(options.jobs > 0 ? options.jobs : cores, todo.size()));
+    Progress progress(todo.size(), options.progress && isatty(STDERR_FILENO));
     std::atomic<std::size_t> next{0};
     std::atomic<int> failed{0};
     const auto work = [&] {
-        for (std::size_t i; (i = next++) < files.size();) {
+        for (std::size_t i; (i = next++) < todo.size();) {
+            const BatchInput& input = *todo[i];
+            const std::string json_path = OutputPath(options.out_dir, input.result);
             FileOptions file = options.file;
-            const std::string base = options.out_dir + "/" + stems[i];
-            if (options.overlays) file.overlay = base + ".png";
-            FileResult result = ProcessFile(files[i], fs::path(files[i]).filename().string(), file);
-            if (result.ok && !write_json(base + ".json", result.json, result.error))
-                result.ok = false;
-            if (!result.ok) {
-                ++failed;
-                progress.report("qkpage: " + files[i] + ": " + result.error);
+            if (options.overlays) file.overlay = OutputPath(options.out_dir, input.picture);
+            FileResult result;
+            std::string why;
+            if (!make_folder_of(json_path, why)) {
+                result.errors = {why};
+            } else {
+                result = ProcessFile(input.file, input.file, file);
+                if (!result.json.is_null() &&
+                    !WriteFileAtomically(json_path, JsonText(result.json) + "\n", &why))
+                    result.errors.push_back(why);
             }
-            progress.file_done(result.ok ? result.pages : 0);
+            if (!result.errors.empty()) ++failed;
+            for (const std::string& line : result.errors)
+                progress.report("qkpage: " + input.file + ": " + line);
+            progress.file_done(result.pages);
         }
     };
     std::vector<std::thread> workers;
@@ -163,12 +166,20 @@ int RunBatch(const std::vector<std::string>& files, const BatchOptions& options)
     progress.watch();
     for (std::thread& worker : workers)
         worker.join();
+
     const double seconds = progress.seconds();
-    std::printf("qkpage: %zu files, %ld pages in %.2f s: %.2f pages/s with %zu threads%s\n",
-                files.size(), progress.pages(), seconds,
-                seconds > 0 ? progress.pages() / seconds : 0.0, jobs,
-                failed ? (", " + std::to_string(failed.load()) + " failed").c_str() : "");
-    return failed ? 1 : 0;
+    const long files = static_cast<long>(plan.inputs.size() + plan.problems.size());
+    const long failures = failed + static_cast<long>(plan.problems.size());
+    std::string line = "qkpage: " + Counted(files, "file", "files") + ", " +
+                       Counted(progress.pages(), "page", "pages");
+    char timing[96];
+    std::snprintf(timing, sizeof timing, " in %.2f s: %.2f pages/s with ", seconds,
+                  seconds > 0 ? progress.pages() / seconds : 0.0);
+    line += timing + Counted(static_cast<long>(jobs), "thread", "threads");
+    if (skipped) line += ", " + std::to_string(skipped) + " skipped";
+    if (failures) line += ", " + std::to_string(failures) + " failed";
+    std::printf("%s\n", line.c_str());
+    return failures ? 1 : 0;
 }
 
 }  // namespace qkpage

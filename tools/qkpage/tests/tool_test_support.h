@@ -4,6 +4,7 @@
 // Decoding test files in memory and running the built qkpage program.
 
 #include <array>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,15 @@ struct ToolRun {
 // The path of the built qkpage program.
 std::string ToolPath();
 
-// Runs the qkpage program with the arguments (each quoted for the shell).
-ToolRun RunTool(const std::vector<std::string>& arguments);
+// Runs the qkpage program with the arguments (each quoted for the shell), standard
+// input read from `input` (nothing by default).
+ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& input = "/dev/null");
+
+// The text parsed as JSON, with a test failure when it is not JSON.
+nlohmann::json ParseJson(const std::string& text);
+
+// Every file below `folder`, as paths relative to it, sorted.
+std::vector<std::string> FilesBelow(const std::string& folder);
 
 // The whole contents of a file ("" when it cannot be read).
 std::string ReadText(const std::string& path);
