@@ -22,7 +22,7 @@ import qktoolbox as qk
 sys.path.insert(0, str(Path(__file__).parents[1] / "examples"))
 from page import read_pbm  # noqa: E402
 
-DEFAULT_CORPUS = Path(__file__).parents[3] / "shared" / "corpus"
+DEFAULT_CORPUS = Path(__file__).resolve().parents[3] / "shared" / "corpus"
 
 
 def count_components(image):

@@ -19,4 +19,5 @@ PYBIND11_MODULE(_qktoolbox, module) {
     qkpy::bind_geometry(module);
     qkpy::bind_bag(module);
     qkpy::bind_pages(module);
+    qkpy::bind_batch(module);
 }

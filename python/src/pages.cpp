@@ -66,9 +66,15 @@ struct Bytes {
     }
 };
 
+// Raises `type` with a message of the tool's code, whose paths need not be UTF-8.
+[[noreturn]] void raise(PyObject* type, const std::string& message) {
+    PyErr_SetObject(type, fs_string(message).ptr());
+    throw py::error_already_set();
+}
+
 // The file name in messages, as Python shows paths.
 std::string shown_name(py::handle path) {
-    return py::str(py::module_::import("os").attr("fsdecode")(path));
+    return py::module_::import("os").attr("fsencode")(path).cast<std::string>();
 }
 
 py::list read_pages(py::handle source, py::handle threshold) {
@@ -96,21 +102,37 @@ py::list read_pages(py::handle source, py::handle threshold) {
     }
     std::vector<std::unique_ptr<Image>> images;
     std::string error;
+    int damaged = 0;  // the first damaged page, from 1
+    int count = 0;
     bool read = false;
     {
         py::gil_scoped_release unlocked;
         read = qkpage::DecodePages(
             data, size, qkpage::DecodeLimits(),
             [&](qkpage::Raster&& page, int) {
+                ++count;
                 qkpage::Binarise(page, at);
                 images.push_back(image_from_bitmap(page));
                 return true;
             },
-            &error);
+            &error,
+            [&](int index, const std::string& why) {
+                ++count;
+                if (!damaged) {
+                    damaged = index + 1;
+                    error = why;
+                }
+            });
     }
-    if (!read) {
+    if (!read && count > 0 && !damaged) damaged = count + 1;  // the rest of the file is lost
+    if (!read || damaged) {
         if (error == "out of memory") throw std::bad_alloc();
-        throw py::value_error(name + ": " + error);
+        // Worded as the tool words it: a page's number only in a file of several.
+        const bool several = std::max(count, damaged) > 1;
+        raise(PyExc_ValueError, name + ": " +
+                                    (damaged && several ? "page " + std::to_string(damaged) + ": "
+                                                        : std::string()) +
+                                    error);
     }
     py::list pages;
     for (std::unique_ptr<Image>& image : images)
@@ -134,10 +156,7 @@ py::object analyze_page(py::handle image, const py::kwargs& options) {
                                             chosen.overlay_scale, &error);
     }
     if (!analysed) throw std::bad_alloc();
-    if (!pictured) {
-        PyErr_SetString(PyExc_OSError, error.c_str());
-        throw py::error_already_set();
-    }
+    if (!pictured) raise(PyExc_OSError, error);
     return json_to_python(qkpage::PageJson(report, chosen.report));
 }
 
@@ -150,14 +169,24 @@ py::object analyze_file(py::handle path, const py::kwargs& options) {
         py::gil_scoped_release unlocked;
         result = qkpage::ProcessFile(name, name, chosen);
     }
-    if (!result.ok) {
+    if (result.json.is_null()) {
         if (result.error == "out of memory") throw std::bad_alloc();
-        throw py::value_error(shown_name(path) + ": " + result.error);
+        raise(PyExc_ValueError, shown_name(path) + ": " + result.error);
     }
+    // Damaged pages among good ones are entries of the document, as the tool writes it;
+    // what else went wrong is a picture that could not be written.
+    for (const std::string& error : result.errors)
+        if (error.rfind("page ", 0) != 0) raise(PyExc_OSError, error);
     return json_to_python(result.json);
 }
 
 }  // namespace
+
+py::str fs_string(const std::string& text) {
+    PyObject* decoded = PyUnicode_DecodeFSDefaultAndSize(text.data(), text.size());
+    if (!decoded) throw py::error_already_set();
+    return py::reinterpret_steal<py::str>(decoded);
+}
 
 std::string path_argument(py::handle path, const char* what) {
     py::object os = py::module_::import("os");
@@ -175,8 +204,18 @@ void check_readable(const std::string& path, py::handle shown) {
     if (::access(path.c_str(), R_OK) != 0) raise_os_error(errno, shown);
 }
 
-qkpage::FileOptions file_options(const py::kwargs& options, const char* function) {
+namespace {
+
+// The largest max_megapixels: every page of 65535 x 65535 pixels, as the tool's.
+constexpr long long kMostMegapixels = 4295;
+constexpr std::uint64_t kMegapixel = 1000000;
+
+}  // namespace
+
+qkpage::FileOptions file_options(const py::kwargs& options, const char* function,
+                                 bool* overlays) {
     qkpage::FileOptions chosen;
+    const std::string picture = overlays ? "overlays" : "overlay";
     for (const auto& [key_object, value] : options) {
         const std::string key = py::str(key_object);
         if (key == "threshold") {
@@ -185,15 +224,20 @@ qkpage::FileOptions file_options(const py::kwargs& options, const char* function
             chosen.report.component_boxes = bool_argument(value, "components");
         } else if (key == "timings") {
             chosen.report.timings = bool_argument(value, "timings");
-        } else if (key == "overlay") {
+        } else if (key == "overlay" && !overlays) {
             chosen.overlay = value.is_none() ? "" : path_argument(value, "overlay");
+        } else if (key == "overlays" && overlays) {
+            *overlays = bool_argument(value, "overlays");
         } else if (key == "overlay_scale") {
             chosen.overlay_scale = static_cast<int>(int_argument(value, "overlay_scale", 1, 16));
+        } else if (key == "max_megapixels") {
+            if (!value.is_none())
+                chosen.limits.max_pixels =
+                    int_argument(value, "max_megapixels", 1, kMostMegapixels) * kMegapixel;
         } else {
             throw py::type_error(std::string(function) + "() got an unexpected keyword argument '" +
-                                 key +
-                                 "' (its options: threshold, components, timings, overlay, "
-                                 "overlay_scale)");
+                                 key + "' (its options: threshold, components, timings, " +
+                                 picture + ", overlay_scale, max_megapixels)");
         }
     }
     return chosen;

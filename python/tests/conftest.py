@@ -97,16 +97,16 @@ class Tool:
     def run(self, *arguments, check=True):
         return subprocess.run([self.program, *map(str, arguments)], capture_output=True, check=check)
 
-    def json(self, path, *options):
+    def json(self, path, *options, check=True):
         """The tool's document of a file: json.loads of `qkpage --json - PATH`."""
-        return json.loads(self.run("--json", "-", *options, path).stdout)
+        return json.loads(self.run("--json", "-", *options, path, check=check).stdout)
 
-    def error(self, path):
-        """What the tool says of a file it cannot analyse, without its own name."""
+    def error_line(self, path):
+        """What the tool says of a file it cannot analyse (all of it), without its own name."""
         done = self.run("--json", "-", path, check=False)
         assert done.returncode == 1
         line = done.stderr.decode()
-        assert line.startswith("qkpage: ") and line.endswith("\n")
+        assert line.startswith("qkpage: ") and line.endswith("\n") and line.count("\n") == 1
         return line[len("qkpage: ") : -1]
 
 

@@ -179,3 +179,17 @@ LAYOUTS = {
     "tiff_grey_16bit": (_pil("TIFF", "I;16"), "tiff", "none", 300),
     "tiff_colour_deflate": (_pil("TIFF", "RGB", compression="tiff_adobe_deflate"), "tiff", "deflate", 300),
 }
+
+
+def mixed_tiff():
+    """Three pages, the second of floating-point samples, which the readers do not take."""
+    import io
+
+    from conftest import random_page
+    from PIL import Image
+
+    pages = [Image.fromarray(~random_page(seed, height=30, width=40)) for seed in (1, 2)]
+    floats = Image.fromarray(np.ones((10, 10), np.float32))
+    out = io.BytesIO()
+    pages[0].save(out, "TIFF", save_all=True, append_images=[floats, pages[1]])
+    return out.getvalue()

@@ -2,6 +2,11 @@
 binarised as the tool binarises files (Otsu's threshold or a fixed one, values at or below
 it ink); PIL images are read by their mode, black being ink."""
 
+import os
+import subprocess
+import sys
+from pathlib import Path
+
 import numpy as np
 import pytest
 import qktoolbox as qk
@@ -114,17 +119,27 @@ def test_anything_shaped_like_a_pil_image_is_read_as_one():
     assert np.array_equal(ink(image), page) and image.resolution == (150, 150)
 
 
-@pytest.mark.parametrize("width", [1, 7, 8, 15, 16, 17, 31, 33, 100])
-def test_the_packed_conversion_equals_the_rule_on_every_width_and_stride(width):
-    rng = np.random.default_rng(width)
-    values = rng.integers(0, 256, (5, 2 * width), dtype=np.uint8)
-    values[:, ::5] = 0
-    for grey in (values[:, :width], values[:, ::2], values[::-1, :width]):
-        # Any byte that is not zero is ink in a bool array, even one not made by numpy.
-        assert np.array_equal(qk.Image(grey.view(bool)).packed(), np.packbits(grey != 0, axis=1))
-        for threshold in (0, 37, 128, 254, 255):
-            expected = np.packbits(grey <= threshold, axis=1)
-            assert np.array_equal(qk.Image(grey, threshold=threshold).packed(), expected)
+def check_packing():
+    """The packed rows of bool and grey arrays against numpy's packing of the rule, on
+    widths around the kernels' steps (64 pixels), strided and reversed rows included."""
+    for width in (1, 7, 8, 15, 16, 17, 31, 33, 63, 64, 65, 100, 127, 128, 129, 200):
+        rng = np.random.default_rng(width)
+        values = rng.integers(0, 256, (5, 2 * width), dtype=np.uint8)
+        values[:, ::5] = 0
+        for grey in (values[:, :width], values[:, ::2], values[::-1, :width]):
+            # Any byte that is not zero is ink in a bool array, even one not made by numpy.
+            assert np.array_equal(qk.Image(grey.view(bool)).packed(), np.packbits(grey != 0, axis=1))
+            for threshold in (0, 37, 128, 254, 255):
+                expected = np.packbits(grey <= threshold, axis=1)
+                assert np.array_equal(qk.Image(grey, threshold=threshold).packed(), expected)
+
+
+def test_the_packed_conversion_equals_the_rule_on_every_width_and_stride():
+    check_packing()
+    # The SSE2 kernel too, which processors with AVX2 otherwise leave aside.
+    script = "import test_ink; test_ink.check_packing()"
+    environment = dict(os.environ, QKTOOLBOX_NO_AVX2="1")
+    subprocess.run([sys.executable, "-c", script], cwd=Path(__file__).parent, env=environment, check=True)
 
 
 @pytest.mark.parametrize(

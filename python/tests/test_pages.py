@@ -7,7 +7,7 @@ import numpy as np
 import pytest
 import qktoolbox as qk
 from conftest import CORPUS, corpus_page, corpus_pages, needs_pil, random_page
-from page_files import LAYOUTS, grey_of, pil_bytes, pnm_bytes
+from page_files import LAYOUTS, grey_of, mixed_tiff, pil_bytes, pnm_bytes
 
 
 def write(path, data):
@@ -77,13 +77,24 @@ def test_bad_files_raise_value_error_with_the_tools_message(tmp_path, tool, name
     path = write(tmp_path / "bad.file", contents() if callable(contents) else contents)
     with pytest.raises(ValueError) as raised:
         qk.read_pages(path)
-    assert str(raised.value) == tool.error(path)
+    assert str(raised.value) == tool.error_line(path)
     assert str(raised.value).startswith(f"{path}: ")
     with pytest.raises(ValueError) as analysed:
         qk.analyze_file(path)
     assert str(analysed.value) == str(raised.value)
     with pytest.raises(ValueError, match="^<bytes>: "):
         qk.read_pages(path.read_bytes())
+
+
+def test_a_damaged_page_among_good_ones_is_the_tools_entry(tmp_path, tool):
+    needs_pil()
+    path = write(tmp_path / "mixed.tif", mixed_tiff())
+    with pytest.raises(ValueError) as raised:
+        qk.read_pages(path)
+    assert str(raised.value) == tool.error_line(path) == f"{path}: page 2: unsupported depth (32-bit floating-point samples)"
+    document = qk.analyze_file(path)
+    assert document == tool.json(path, check=False)
+    assert document["pages"][1] == {"page_number": 2, "error": "unsupported depth (32-bit floating-point samples)"}
 
 
 def test_files_that_cannot_be_opened_raise_os_errors(tmp_path):

@@ -7,17 +7,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <filesystem>
 #include <mutex>
-#include <system_error>
 #include <thread>
 
 #include "atomic_file.h"
 
 namespace qkpage {
 namespace {
-
-namespace fs = std::filesystem;
 
 // What the workers share: the next file to take and the counts for the progress bar.
 class Progress {
@@ -75,40 +71,10 @@ class Progress {
     const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-// The result's folder, made when it is missing; false with `error` set when it cannot be.
-bool make_folder_of(const std::string& path, std::string& error) {
-    const fs::path folder = fs::path(path).parent_path();
-    std::error_code code;
-    if (folder.empty() || fs::is_directory(folder, code)) return true;
-    fs::create_directories(folder, code);
-    if (!code) return true;
-    error = "cannot make the folder " + folder.string() + ": " + code.message();
-    return false;
-}
-
 }  // namespace
 
 std::string Counted(long count, const char* singular, const char* plural) {
     return std::to_string(count) + " " + (count == 1 ? singular : plural);
-}
-
-bool PrepareOutputFolder(const std::string& out_dir, std::string& error) {
-    std::error_code code;
-    fs::create_directories(out_dir, code);
-    if (!code && !fs::is_directory(out_dir, code))
-        code = std::make_error_code(std::errc::not_a_directory);
-    if (code) {
-        error = "cannot make the output folder " + out_dir + ": " + code.message();
-        return false;
-    }
-    // A file made and removed again: the folder may exist and still refuse new files.
-    AtomicFile probe;
-    std::string why;
-    if (!probe.Open(OutputPath(out_dir, "probe"), &why)) {
-        error = "cannot write in the output folder " + out_dir + why.substr(why.rfind(": "));
-        return false;
-    }
-    return true;
 }
 
 int RunBatch(const BatchPlan& plan, const BatchOptions& options) {
@@ -124,10 +90,7 @@ int RunBatch(const BatchPlan& plan, const BatchOptions& options) {
     RemoveStaleTemporaries(outputs);
     std::vector<const BatchInput*> todo;
     for (const BatchInput& input : plan.inputs) {
-        std::error_code code;
-        if (options.skip_existing &&
-            fs::is_regular_file(OutputPath(options.out_dir, input.result), code))
-            continue;
+        if (options.skip_existing && HasResult(options.out_dir, input)) continue;
         todo.push_back(&input);
     }
     const std::size_t skipped = plan.inputs.size() - todo.size();
@@ -141,19 +104,8 @@ int RunBatch(const BatchPlan& plan, const BatchOptions& options) {
     const auto work = [&] {
         for (std::size_t i; (i = next++) < todo.size();) {
             const BatchInput& input = *todo[i];
-            const std::string json_path = OutputPath(options.out_dir, input.result);
-            FileOptions file = options.file;
-            if (options.overlays) file.overlay = OutputPath(options.out_dir, input.picture);
-            FileResult result;
-            std::string why;
-            if (!make_folder_of(json_path, why)) {
-                result.errors = {why};
-            } else {
-                result = ProcessFile(input.file, input.file, file);
-                if (!result.json.is_null() &&
-                    !WriteFileAtomically(json_path, JsonText(result.json) + "\n", &why))
-                    result.errors.push_back(why);
-            }
+            const FileResult result =
+                AnalyseIntoFolder(input, options.out_dir, options.file, options.overlays);
             if (!result.errors.empty()) ++failed;
             for (const std::string& line : result.errors)
                 progress.report("qkpage: " + input.file + ": " + line);

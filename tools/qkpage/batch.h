@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "batch_output.h"
 #include "batch_plan.h"
 #include "process.h"
 
@@ -20,10 +21,6 @@ struct BatchOptions {
     bool skip_existing = false;  // leave out the inputs whose JSON result exists
     FileOptions file;            // overlay is set per file
 };
-
-// Makes the output folder and checks that files can be made in it. False, with the
-// line to print ("cannot make the output folder OUT: <reason>"), when not.
-bool PrepareOutputFolder(const std::string& out_dir, std::string& error);
 
 // Analyses every input of the plan into the output folder, each page decoded in a
 // worker (so no more pages are held at once than there are workers), each file's

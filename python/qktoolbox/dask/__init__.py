@@ -26,27 +26,11 @@ from .. import _qktoolbox as _core
 
 __all__ = ["analyze_files"]
 
-# The tool's analysis options that a batch takes, with their defaults.
-_OPTIONS = {"threshold": None, "components": False, "timings": False}
-
-
-def _analyze_into(file, result, options):
-    """One task, run on a worker: the file analysed and its result written. Returns the
-    pages analysed and what went wrong, one line each (none when all went well)."""
-    return _core._analyze_into(file, result, **options)
-
-
-def _check_options(options):
-    unknown = sorted(set(options) - set(_OPTIONS))
-    if unknown:
-        raise TypeError(
-            f"analyze_files() got an unexpected keyword argument {unknown[0]!r} "
-            f"(its options: {', '.join(_OPTIONS)})"
-        )
-    chosen = dict(_OPTIONS, **options)
-    # Checked once here rather than by every task.
-    _core._check_analysis_options(**chosen)
-    return chosen
+def _analyze_into(out_dir, input, options):
+    """One task, run on a worker: the input analysed and its result written there as the
+    tool's batch writes it. Returns the pages analysed and what went wrong, one line each
+    (none when all went well)."""
+    return _core._analyze_into(out_dir, input, **options)
 
 
 def _paths(paths):
@@ -68,21 +52,21 @@ def _local_client():
     return distributed.Client(cluster), cluster
 
 
-def _run(paths, out_dir, client, skip_existing, options, report=None):
+def _run(paths, out_dir, client, skip_existing, recursive, options, report=None):
     """The batch; `report` hears of each event as it happens: ("start", files to run),
     ("error", file, message) and ("done", pages of a file)."""
     import distributed
 
-    options = _check_options(options)
+    _core._check_batch_options(**options)
+    report = report or (lambda *event: None)
     out_dir = os.fsencode(out_dir)
     start = time.perf_counter()
-    inputs, problems = _core._plan_batch(_paths(paths), out_dir)
     _core._prepare_output_folder(out_dir)
-    outputs = [output for _, result, picture in inputs for output in (result, picture)]
-    _core._remove_stale_temporaries(outputs)
-    todo = [(file, result) for file, result, _ in inputs if not (skip_existing and os.path.isfile(result))]
+    inputs, problems = _core._plan_batch(_paths(paths), out_dir, recursive)
+    # What a killed run left behind goes first.
+    _core._remove_stale_temporaries(out_dir, inputs)
+    todo = [input for input in inputs if not (skip_existing and _core._has_result(out_dir, input))]
     failures = [(os.fsdecode(path), error) for path, error in problems]
-    report = report or (lambda *event: None)
     for file, error in failures:
         report("error", file, error)
 
@@ -98,8 +82,8 @@ def _run(paths, out_dir, client, skip_existing, options, report=None):
         report("start", len(todo))
         run = uuid.uuid4().hex
         futures = {
-            client.submit(_analyze_into, file, result, options, key=f"qkpage-{run}-{i}", pure=False): file
-            for i, (file, result) in enumerate(todo)
+            client.submit(_analyze_into, out_dir, input, options, key=f"qkpage-{run}-{i}", pure=False): input[0]
+            for i, input in enumerate(todo)
         }
         for future in distributed.as_completed(futures):
             file = os.fsdecode(futures[future])
@@ -117,7 +101,7 @@ def _run(paths, out_dir, client, skip_existing, options, report=None):
             client.close()
             owned.close()
     # Workers that died while writing left their temporary files.
-    _core._remove_stale_temporaries(outputs)
+    _core._remove_stale_temporaries(out_dir, inputs)
     return {
         "files": len(inputs) + len(problems),
         "pages": pages,
@@ -129,29 +113,32 @@ def _run(paths, out_dir, client, skip_existing, options, report=None):
     }
 
 
-def analyze_files(paths, out_dir, client=None, skip_existing=False, **options):
+def analyze_files(paths, out_dir, client=None, skip_existing=False, *, recursive=False, **options):
     """Analyses page files on a Dask cluster into `out_dir`, as `qkpage --out-dir` does.
 
     paths          page files and folders (a folder gives the page files directly inside
-                   it, by extension), named as for the tool; a single path is one input.
+                   it, by extension), as the tool's arguments; a single path is one input.
+                   Results are named by the tool's rule (x.tif gives x.json, ...).
     out_dir        the output folder, made when missing.
     client         a distributed.Client; None uses the current client, or starts a local
                    cluster of one single-threaded worker process a core for the call.
     skip_existing  leave out the inputs whose result is already there, as
                    `qkpage --skip-existing` does (a result is only ever there complete).
+    recursive      also the page files of the folders inside folders (`--recursive`).
     options        the tool's analysis options: threshold (None for Otsu's, or 0 to 255),
-                   components, timings.
+                   components, timings, overlays (also each result's picture),
+                   overlay_scale, max_megapixels.
 
     One task per file reads and analyses it on a worker and writes its result there.
-    Returns a summary dict: files (inputs, the missing ones included), pages, skipped,
-    failures (a list of (file, message), one per line the tool would print),
-    seconds, workers (the cluster's threads) and analysed (the files run). A file that
-    fails is listed and never stops the others; a worker that dies has its files run
-    again elsewhere, each input ending with exactly one complete result. Raises
-    OSError when the output folder cannot be made or written to, TypeError or
-    ValueError for a bad option.
+    Returns a summary dict: files (the inputs, missing ones included), pages, skipped,
+    failures (a list of (file, message), one per line the tool would print), seconds,
+    workers (the cluster's threads) and analysed (the files run). A file that fails is
+    listed and never stops the others; a worker that dies has its files run again
+    elsewhere, each input ending with exactly one complete result. Raises OSError when
+    the output folder cannot be made or written to, TypeError or ValueError for a bad
+    option.
     """
-    return _run(paths, out_dir, client, skip_existing, options)
+    return _run(paths, out_dir, client, skip_existing, recursive, options)
 
 
 def closing_line(summary, program="qktoolbox.dask"):

@@ -71,6 +71,10 @@ def arguments():
     parser.add_argument("--threshold", type=int, metavar="N", help="binarise grey and colour pages at N (0 to 255)")
     parser.add_argument("--components", action="store_true", help="add every component's box and pixel count")
     parser.add_argument("--timings", action="store_true", help="add the milliseconds of each analysis step")
+    parser.add_argument("--recursive", action="store_true", help="also the page files of folders inside each DIR")
+    parser.add_argument("--overlays", action="store_true", help="also write each result's picture (x.png)")
+    parser.add_argument("--overlay-scale", type=int, default=1, metavar="N", help="pictures N times smaller")
+    parser.add_argument("--max-megapixels", type=int, metavar="N", help="refuse pages of more than N million pixels")
     parser.add_argument("--quiet", action="store_true", help="no progress bar (shown only on a terminal)")
     return parser.parse_args()
 
@@ -91,7 +95,15 @@ def main():
             options.out_dir,
             client,
             options.skip_existing,
-            dict(threshold=options.threshold, components=options.components, timings=options.timings),
+            options.recursive,
+            dict(
+                threshold=options.threshold,
+                components=options.components,
+                timings=options.timings,
+                overlays=options.overlays,
+                overlay_scale=options.overlay_scale,
+                max_megapixels=options.max_megapixels,
+            ),
             report=progress,
         )
     except (OSError, ValueError) as problem:
