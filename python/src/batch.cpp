@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <pybind11/stl.h>
 
 #include "atomic_file.h"
@@ -76,6 +80,18 @@ py::tuple analyze_into(const std::string& out_dir, const InputTuple& tuple,
     return py::make_tuple(result.pages, errors);
 }
 
+// As the page tool does: every page allocates and releases buffers of a megabyte and
+// more; served by mmap, each release is an munmap and each new page faults its memory in
+// again, which costs a batch's workers some 7 % of their pages. Kept in the heap, they
+// are reused.
+void keep_large_blocks_in_the_heap() {
+#if defined(__GLIBC__)
+    constexpr int kMmapThreshold = 64 << 20, kTrimThreshold = 256 << 20;
+    mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+    mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+#endif
+}
+
 }  // namespace
 
 void bind_batch(py::module_& module) {
@@ -94,12 +110,15 @@ void bind_batch(py::module_& module) {
     module.def("_remove_stale_temporaries", &remove_stale_temporaries, py::arg("out_dir"),
                py::arg("inputs"),
                "Removes the temporary files killed writers of these inputs left behind.");
-    module.def("_check_batch_options",
-               [](const py::kwargs& options) {
-                   bool overlays = false;
-                   file_options(options, "analyze_files", &overlays);
-               },
-               "Raises TypeError or ValueError for a bad option of a batch.");
+    module.def(
+        "_check_batch_options",
+        [](const py::kwargs& options) {
+            bool overlays = false;
+            file_options(options, "analyze_files", &overlays);
+        },
+        "Raises TypeError or ValueError for a bad option of a batch.");
+    module.def("_keep_large_blocks_in_the_heap", &keep_large_blocks_in_the_heap,
+               "Tunes the allocator of a worker process for pages, as the tool tunes its own.");
     module.def("_analyze_into", &analyze_into, py::arg("out_dir"), py::arg("input"), R"doc(
 Analyses one input of a plan into the output folder as the tool's batch does; returns
 (pages analysed, [error lines]).

@@ -129,10 +129,10 @@ py::list read_pages(py::handle source, py::handle threshold) {
         if (error == "out of memory") throw std::bad_alloc();
         // Worded as the tool words it: a page's number only in a file of several.
         const bool several = std::max(count, damaged) > 1;
-        raise(PyExc_ValueError, name + ": " +
-                                    (damaged && several ? "page " + std::to_string(damaged) + ": "
-                                                        : std::string()) +
-                                    error);
+        raise(PyExc_ValueError,
+              name + ": " +
+                  (damaged && several ? "page " + std::to_string(damaged) + ": " : std::string()) +
+                  error);
     }
     py::list pages;
     for (std::unique_ptr<Image>& image : images)
@@ -212,8 +212,7 @@ constexpr std::uint64_t kMegapixel = 1000000;
 
 }  // namespace
 
-qkpage::FileOptions file_options(const py::kwargs& options, const char* function,
-                                 bool* overlays) {
+qkpage::FileOptions file_options(const py::kwargs& options, const char* function, bool* overlays) {
     qkpage::FileOptions chosen;
     const std::string picture = overlays ? "overlays" : "overlay";
     for (const auto& [key_object, value] : options) {

@@ -4,17 +4,39 @@ tool itself."""
 import json
 import os
 import subprocess
-import sys
 from pathlib import Path
 
 import numpy as np
 import pytest
 
-# The example's PBM reader serves the tests too.
-sys.path.insert(0, str(Path(__file__).parents[1] / "examples"))
-from page import read_pbm  # noqa: E402,F401
-
 CORPUS = Path(os.environ.get("QK_CORPUS_DIR", Path(__file__).parents[3] / "shared" / "corpus"))
+
+
+def read_pbm(path):
+    """The pixels of a PBM file as a bool array (True = black), read with numpy alone so
+    that the tests' pages do not come through the module's own readers."""
+    with open(path, "rb") as source:
+        data = source.read()
+    tokens, offset = [], 0
+    while len(tokens) < 3:  # magic, width, height; comments start with '#'
+        while data[offset : offset + 1].isspace():
+            offset += 1
+        if data[offset : offset + 1] == b"#":
+            offset = data.index(b"\n", offset)
+            continue
+        end = offset
+        while not data[end : end + 1].isspace():
+            end += 1
+        tokens.append(data[offset:end])
+        offset = end
+    magic, width, height = tokens[0], int(tokens[1]), int(tokens[2])
+    if magic == b"P4":
+        rows = np.frombuffer(data, np.uint8, height * ((width + 7) // 8), offset + 1)
+        return np.unpackbits(rows.reshape(height, -1), axis=1)[:, :width].astype(bool)
+    if magic == b"P1":
+        digits = np.frombuffer(data[offset:].translate(None, b" \t\r\n"), np.uint8)
+        return (digits[: width * height] == ord("1")).reshape(height, width)
+    raise ValueError(f"{path} is not a PBM file")
 
 
 def write_pbm(path, pixels):

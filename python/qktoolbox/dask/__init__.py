@@ -26,10 +26,18 @@ from .. import _qktoolbox as _core
 
 __all__ = ["analyze_files"]
 
+_worker_tuned = False
+
+
 def _analyze_into(out_dir, input, options):
     """One task, run on a worker: the input analysed and its result written there as the
     tool's batch writes it. Returns the pages analysed and what went wrong, one line each
     (none when all went well)."""
+    global _worker_tuned
+    if not _worker_tuned:
+        # The worker's allocator keeps a page's large blocks for the next, as the tool's.
+        _core._keep_large_blocks_in_the_heap()
+        _worker_tuned = True
     return _core._analyze_into(out_dir, input, **options)
 
 
