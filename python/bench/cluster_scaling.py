@@ -2,7 +2,7 @@
 """Pages per second of qktoolbox.dask on a local cluster against `qkpage --jobs N`.
 
     python3 cluster_scaling.py --qkpage build/tools/qkpage/qkpage [CORPUS_DIR]
-        [--workers 1,2,4,8] [--files 600] [--rounds 3]
+        [--workers 1,2,4,8] [--files 600] [--rounds 3] [--files-per-task 1]
 
 The 300-dpi corpus pages are repeated (as links) to --files inputs of one folder. For
 each N, the tool analyses the folder with --jobs N into a fresh output folder, and a
@@ -35,9 +35,9 @@ def tool_rate(qkpage, folder, out, jobs):
     return float(re.search(r"([0-9.]+) pages/s", done.stdout).group(1))
 
 
-def cluster_rate(client, folder, out):
+def cluster_rate(client, folder, out, files_per_task):
     shutil.rmtree(out, ignore_errors=True)
-    summary = qktoolbox.dask.analyze_files([folder], out, client=client)
+    summary = qktoolbox.dask.analyze_files([folder], out, client=client, files_per_task=files_per_task)
     assert not summary["failures"], summary["failures"]
     return summary["pages"] / summary["seconds"]
 
@@ -49,6 +49,7 @@ def main():
     parser.add_argument("--workers", default="1,2,4,8")
     parser.add_argument("--files", type=int, default=600)
     parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--files-per-task", type=int, default=1)
     options = parser.parse_args()
     import distributed
 
@@ -64,7 +65,8 @@ def main():
         warm.mkdir()
         for page in pages:
             os.symlink(page, warm / page.name)
-        print(f"{options.files} files ({len(pages)} corpus pages repeated), best of {options.rounds} rounds; "
+        print(f"{options.files} files ({len(pages)} corpus pages repeated), {options.files_per_task} a task, "
+              f"best of {options.rounds} rounds; "
               f"load average {os.getloadavg()[0]:.1f}")
         print("| workers | qkpage --jobs N, pages/s | cluster, pages/s | cluster / tool | cluster / (N x 1 worker) |")
         print("|---|---|---|---|---|")
@@ -74,8 +76,9 @@ def main():
             with distributed.LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
                                           host="127.0.0.1", dashboard_address=None) as cluster, \
                     distributed.Client(cluster) as client:
-                cluster_rate(client, warm, Path(scratch) / "warm-out")
-                rate = max(cluster_rate(client, folder, Path(scratch) / "cluster") for _ in range(options.rounds))
+                cluster_rate(client, warm, Path(scratch) / "warm-out", 1)
+                rate = max(cluster_rate(client, folder, Path(scratch) / "cluster", options.files_per_task)
+                           for _ in range(options.rounds))
             one_worker = one_worker or rate / workers
             print(f"| {workers} | {tool:.1f} | {rate:.1f} | {rate / tool:.2f} | {rate / (workers * one_worker):.2f} |")
         hours = 1e6 / one_worker / 3600

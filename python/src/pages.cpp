@@ -101,7 +101,7 @@ py::list read_pages(py::handle source, py::handle threshold) {
         name = shown_name(source);
     }
     std::vector<std::unique_ptr<Image>> images;
-    std::string error;
+    std::string error, page_error;
     int damaged = 0;  // the first damaged page, from 1
     int count = 0;
     bool read = false;
@@ -120,11 +120,15 @@ py::list read_pages(py::handle source, py::handle threshold) {
                 ++count;
                 if (!damaged) {
                     damaged = index + 1;
-                    error = why;
+                    page_error = why;
                 }
             });
     }
-    if (!read && count > 0 && !damaged) damaged = count + 1;  // the rest of the file is lost
+    if (damaged) {
+        error = page_error;
+    } else if (!read && count > 0) {
+        damaged = count + 1;  // decoding stopped there: the rest of the file is lost
+    }
     if (!read || damaged) {
         if (error == "out of memory") throw std::bad_alloc();
         // Worded as the tool words it: a page's number only in a file of several.

@@ -112,9 +112,9 @@ def test_existing_results_are_skipped(tmp_path, tool, client, pages):
     assert summary["analysed"] == 2 and summary["skipped"] == summary["files"] - 2
 
 
-def test_the_command_runs_on_a_given_scheduler(tmp_path, tool, client, pages):
+def test_the_command_runs_on_a_given_scheduler_several_files_a_task(tmp_path, tool, client, pages):
     done = subprocess.run(
-        [sys.executable, "-m", "qktoolbox.dask", "--scheduler", client.scheduler_info()["address"], "--components",
+        [sys.executable, "-m", "qktoolbox.dask", "--scheduler", client.scheduler_info()["address"], "--components", "--files-per-task", "3",
          "--out-dir", tmp_path / "cluster", pages],
         capture_output=True, text=True,
     )
@@ -132,6 +132,8 @@ def test_the_command_runs_on_a_given_scheduler(tmp_path, tool, client, pages):
 def test_bad_arguments_raise_before_anything_runs(tmp_path, client):
     with pytest.raises(TypeError, match="treshold"):
         qktoolbox.dask.analyze_files([], tmp_path, client=client, treshold=3)
+    with pytest.raises(ValueError, match="files_per_task"):
+        qktoolbox.dask.analyze_files([], tmp_path, client=client, files_per_task=0)
     with pytest.raises(OSError, match="output folder"):
         qktoolbox.dask.analyze_files([], "/proc/no-such-folder", client=client)
 

@@ -29,16 +29,16 @@ __all__ = ["analyze_files"]
 _worker_tuned = False
 
 
-def _analyze_into(out_dir, input, options):
-    """One task, run on a worker: the input analysed and its result written there as the
-    tool's batch writes it. Returns the pages analysed and what went wrong, one line each
-    (none when all went well)."""
+def _analyze_into(inputs, out_dir, options):
+    """One task, run on a worker: each input analysed and its result written there as the
+    tool's batch writes it. Returns, for each input, the pages analysed and what went
+    wrong, one line each (none when all went well)."""
     global _worker_tuned
     if not _worker_tuned:
         # The worker's allocator keeps a page's large blocks for the next, as the tool's.
         _core._keep_large_blocks_in_the_heap()
         _worker_tuned = True
-    return _core._analyze_into(out_dir, input, **options)
+    return [_core._analyze_into(out_dir, input, **options) for input in inputs]
 
 
 def _paths(paths):
@@ -60,12 +60,16 @@ def _local_client():
     return distributed.Client(cluster), cluster
 
 
-def _run(paths, out_dir, client, skip_existing, recursive, options, report=None):
+def _run(paths, out_dir, client, skip_existing, recursive, files_per_task, options, report=None):
     """The batch; `report` hears of each event as it happens: ("start", files to run),
     ("error", file, message) and ("done", pages of a file)."""
     import distributed
 
     _core._check_batch_options(**options)
+    if isinstance(files_per_task, bool) or not isinstance(files_per_task, int):
+        raise TypeError(f"files_per_task must be an integer, not {type(files_per_task).__name__}")
+    if files_per_task < 1:
+        raise ValueError(f"files_per_task must be at least 1, got {files_per_task}")
     report = report or (lambda *event: None)
     out_dir = os.fsencode(out_dir)
     start = time.perf_counter()
@@ -89,21 +93,25 @@ def _run(paths, out_dir, client, skip_existing, recursive, options, report=None)
         workers = sum(client.nthreads().values())
         report("start", len(todo))
         run = uuid.uuid4().hex
-        futures = {
-            client.submit(_analyze_into, out_dir, input, options, key=f"qkpage-{run}-{i}", pure=False): input[0]
-            for i, input in enumerate(todo)
-        }
-        for future in distributed.as_completed(futures):
-            file = os.fsdecode(futures[future])
-            try:
-                done, errors = future.result()
-            except Exception as problem:  # noqa: BLE001 - a task that could not run at all
-                done, errors = 0, [f"not analysed: {type(problem).__name__}: {problem}"]
-            pages += done
-            for error in errors:
-                failures.append((file, error))
-                report("error", file, error)
-            report("done", done)
+        # One map rather than a submit a task, and the results taken in batches as they
+        # come: the scheduler, in this process for a local cluster, then keeps up with
+        # more workers.
+        chunks = [todo[i : i + files_per_task] for i in range(0, len(todo), files_per_task)]
+        keys = [f"qkpage-{run}-{i}" for i in range(len(chunks))]
+        tasks = client.map(_analyze_into, chunks, key=keys, pure=False, out_dir=out_dir, options=options)
+        files = {future.key: [os.fsdecode(input[0]) for input in chunk] for future, chunk in zip(tasks, chunks)}
+        completed = distributed.as_completed(tasks, with_results=True, raise_errors=False)
+        for batch in completed.batches():
+            for future, result in batch:
+                if future.status != "finished":  # the task could not run at all
+                    problem = result[1] if isinstance(result, tuple) else result
+                    result = [(0, [f"not analysed: {type(problem).__name__}: {problem}"])] * len(files[future.key])
+                for file, (done, errors) in zip(files[future.key], result):
+                    pages += done
+                    for error in errors:
+                        failures.append((file, error))
+                        report("error", file, error)
+                    report("done", done)
     finally:
         if owned is not None:
             client.close()
@@ -121,7 +129,7 @@ def _run(paths, out_dir, client, skip_existing, recursive, options, report=None)
     }
 
 
-def analyze_files(paths, out_dir, client=None, skip_existing=False, *, recursive=False, **options):
+def analyze_files(paths, out_dir, client=None, skip_existing=False, *, recursive=False, files_per_task=1, **options):
     """Analyses page files on a Dask cluster into `out_dir`, as `qkpage --out-dir` does.
 
     paths          page files and folders (a folder gives the page files directly inside
@@ -133,11 +141,13 @@ def analyze_files(paths, out_dir, client=None, skip_existing=False, *, recursive
     skip_existing  leave out the inputs whose result is already there, as
                    `qkpage --skip-existing` does (a result is only ever there complete).
     recursive      also the page files of the folders inside folders (`--recursive`).
+    files_per_task one task per file by default; more files a task spare the scheduler
+                   (about a millisecond a task) on clusters of many workers.
     options        the tool's analysis options: threshold (None for Otsu's, or 0 to 255),
                    components, timings, overlays (also each result's picture),
                    overlay_scale, max_megapixels.
 
-    One task per file reads and analyses it on a worker and writes its result there.
+    Each task reads and analyses its file on a worker and writes the result there.
     Returns a summary dict: files (the inputs, missing ones included), pages, skipped,
     failures (a list of (file, message), one per line the tool would print), seconds,
     workers (the cluster's threads) and analysed (the files run). A file that fails is
@@ -146,7 +156,7 @@ def analyze_files(paths, out_dir, client=None, skip_existing=False, *, recursive
     the output folder cannot be made or written to, TypeError or ValueError for a bad
     option.
     """
-    return _run(paths, out_dir, client, skip_existing, recursive, options)
+    return _run(paths, out_dir, client, skip_existing, recursive, files_per_task, options)
 
 
 def closing_line(summary, program="qktoolbox.dask"):

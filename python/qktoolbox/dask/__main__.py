@@ -75,6 +75,8 @@ def arguments():
     parser.add_argument("--overlays", action="store_true", help="also write each result's picture (x.png)")
     parser.add_argument("--overlay-scale", type=int, default=1, metavar="N", help="pictures N times smaller")
     parser.add_argument("--max-megapixels", type=int, metavar="N", help="refuse pages of more than N million pixels")
+    parser.add_argument("--files-per-task", type=int, default=1, metavar="N",
+                        help="N files a task (default 1): fewer tasks for the scheduler on large clusters")
     parser.add_argument("--quiet", action="store_true", help="no progress bar (shown only on a terminal)")
     return parser.parse_args()
 
@@ -96,6 +98,7 @@ def main():
             client,
             options.skip_existing,
             options.recursive,
+            options.files_per_task,
             dict(
                 threshold=options.threshold,
                 components=options.components,
