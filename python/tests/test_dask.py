@@ -5,6 +5,8 @@ worker killed mid-run losing nothing."""
 import json
 import os
 import re
+import shlex
+import shutil
 import signal
 import subprocess
 import sys
@@ -127,6 +129,17 @@ def test_the_command_runs_on_a_given_scheduler_several_files_a_task(tmp_path, to
         f"qktoolbox.dask: {pages}/mixed.tif: page 2: unsupported depth (32-bit floating-point samples)",
     ]
     assert tree(tmp_path / "cluster") == tool_batch(tool, tmp_path / "tool", "--components", pages)[0]
+
+
+def test_a_progress_bar_only_on_a_terminal(tmp_path, client, pages):
+    if shutil.which("script") is None:
+        pytest.skip("script (util-linux) is not installed")
+    command = [sys.executable, "-m", "qktoolbox.dask", "--scheduler", client.scheduler_info()["address"],
+               "--out-dir", tmp_path / "out", pages / "page2.pbm"]
+    # script gives the command a terminal and copies what it writes there to a file.
+    subprocess.run(["script", "-qec", shlex.join(map(str, command)), tmp_path / "typescript"],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    assert "] 1/1 files, 1 pages" in (tmp_path / "typescript").read_text()
 
 
 def test_bad_arguments_raise_before_anything_runs(tmp_path, client):
