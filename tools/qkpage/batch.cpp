@@ -86,11 +86,12 @@ bool make_folder_of(const std::string& path, std::string& error) {
     return false;
 }
 
-}  // namespace
-
-std::string Counted(long count, const char* singular, const char* plural) {
+// A count and its word: "1 file", "2 files".
+std::string counted(long count, const char* singular, const char* plural) {
     return std::to_string(count) + " " + (count == 1 ? singular : plural);
 }
+
+}  // namespace
 
 bool PrepareOutputFolder(const std::string& out_dir, std::string& error) {
     std::error_code code;
@@ -170,12 +171,12 @@ int RunBatch(const BatchPlan& plan, const BatchOptions& options) {
     const double seconds = progress.seconds();
     const long files = static_cast<long>(plan.inputs.size() + plan.problems.size());
     const long failures = failed + static_cast<long>(plan.problems.size());
-    std::string line = "qkpage: " + Counted(files, "file", "files") + ", " +
-                       Counted(progress.pages(), "page", "pages");
+    std::string line = "qkpage: " + counted(files, "file", "files") + ", " +
+                       counted(progress.pages(), "page", "pages");
     char timing[96];
     std::snprintf(timing, sizeof timing, " in %.2f s: %.2f pages/s with ", seconds,
                   seconds > 0 ? progress.pages() / seconds : 0.0);
-    line += timing + Counted(static_cast<long>(jobs), "thread", "threads");
+    line += timing + counted(static_cast<long>(jobs), "thread", "threads");
     if (skipped) line += ", " + std::to_string(skipped) + " skipped";
     if (failures) line += ", " + std::to_string(failures) + " failed";
     std::printf("%s\n", line.c_str());

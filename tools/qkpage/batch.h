@@ -35,9 +35,6 @@ bool PrepareOutputFolder(const std::string& out_dir, std::string& error);
 // skipped), else 1.
 int RunBatch(const BatchPlan& plan, const BatchOptions& options);
 
-// The closing line's counts as words: "1 file", "2 files".
-std::string Counted(long count, const char* singular, const char* plural);
-
 }  // namespace qkpage
 
 #endif
