@@ -66,14 +66,22 @@ TEST(ToolBatch, OneJsonAFileAndTheOthersGoOnPastABadOne) {
 
 TEST(ToolBatch, FilesOfTheSameNameKeepTheirExtensions) {
     TempDir dir;
-    ASSERT_TRUE(WriteBytes(dir / "page.pbm", NetpbmBytes(TestPage(), Netpbm::kRawBitmap)));
-    ASSERT_TRUE(WriteBytes(dir / "page.png", PngBytes(TestPage(), PngKind::kBitmap)));
-    ASSERT_TRUE(WriteBytes(dir / "other.png", PngBytes(TestPage(), PngKind::kBitmap)));
-    const ToolRun run = RunTool({"--out-dir", dir / "out", "--quiet", dir.path()});
+    const PbmPage page = TestPage();
+    ASSERT_TRUE(WriteBytes(dir / "page.pbm", NetpbmBytes(page, Netpbm::kRawBitmap)));
+    ASSERT_TRUE(WriteBytes(dir / "page.png", PngBytes(page, PngKind::kBitmap)));
+    ASSERT_TRUE(WriteBytes(dir / "other.png", PngBytes(page, PngKind::kBitmap)));
+    // scan.tif's page pictures would be scan-1.png and scan-2.png, the first being
+    // scan-1.png's own picture: scan.tif keeps its extension.
+    ASSERT_TRUE(WriteBytes(dir / "scan.tif", TiffBytes({page, page}, TiffKind::kBitmapG4)));
+    ASSERT_TRUE(WriteBytes(dir / "scan-1.png", PngBytes(page, PngKind::kBitmap)));
+    const ToolRun run = RunTool({"--out-dir", dir / "out", "--quiet", "--overlays", dir.path()});
     ASSERT_EQ(run.status, 0) << run.err;
-    ExpectClosingLine(run.out, 3, 3);
-    EXPECT_EQ(FilesBelow(dir / "out"),
-              (std::vector<std::string>{"other.json", "page.pbm.json", "page.png.json"}));
+    ExpectClosingLine(run.out, 5, 6);
+    EXPECT_EQ(
+        FilesBelow(dir / "out"),
+        (std::vector<std::string>{"other.json", "other.png", "page.pbm.json", "page.pbm.png",
+                                  "page.png.json", "page.png.png", "scan-1.json", "scan-1.png",
+                                  "scan.tif-1.png", "scan.tif-2.png", "scan.tif.json"}));
 }
 
 // a/x.png, a/x.tif and b/x.png: three results (the landed tool wrote two and lost one).
