@@ -19,6 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The name of the file that shows the output folder takes new files (made and removed).
+constexpr char kProbeName[] = "probe";
+
 // What the workers share: the next file to take and the counts for the progress bar.
 class Progress {
   public:
@@ -105,7 +108,7 @@ bool PrepareOutputFolder(const std::string& out_dir, std::string& error) {
     // A file made and removed again: the folder may exist and still refuse new files.
     AtomicFile probe;
     std::string why;
-    if (!probe.Open(OutputPath(out_dir, "probe"), &why)) {
+    if (!probe.Open(OutputPath(out_dir, kProbeName), &why)) {
         error = "cannot write in the output folder " + out_dir + why.substr(why.rfind(": "));
         return false;
     }
@@ -117,7 +120,7 @@ int RunBatch(const BatchPlan& plan, const BatchOptions& options) {
         std::fprintf(stderr, "qkpage: %s: %s\n", problem.path.c_str(), problem.error.c_str());
 
     // What a killed run left behind goes first; then the inputs still to analyse.
-    std::vector<std::string> outputs;
+    std::vector<std::string> outputs = {OutputPath(options.out_dir, kProbeName)};
     for (const BatchInput& input : plan.inputs) {
         outputs.push_back(OutputPath(options.out_dir, input.result));
         outputs.push_back(OutputPath(options.out_dir, input.picture));
