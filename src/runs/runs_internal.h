@@ -49,7 +49,8 @@ void run_region_count_lengths(const _qk_run_region* region, std::uint32_t* histo
 // equal counts (0 when every count is 0).
 unsigned short run_length_mode(const std::uint32_t* histogram, unsigned int longest);
 
-// Builders shared by the two encoders and the copy.
+// Builders of the records, shared by the two encoders, the copy and the component
+// regions (region_records.cpp, apart from the region operations that call the encoders).
 
 // A new region record for `rect` with its zeroed line array (line_count lines for the
 // direction); null, nothing kept, when an allocation fails.
