@@ -1,6 +1,6 @@
-// Fuzz target for the frame analysis: regions of random images in both directions and
-// colours, read over random ranges (valid or not), positions, levels and flags, against
-// a line-by-line statement of each measure.
+// Fuzz target for the outline measures of run regions (the QKFrame functions): regions of
+// random images in both directions and colours, read over random ranges (valid or not),
+// positions, levels and flags, against a line-by-line statement of each measure.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,11 +12,11 @@
 
 namespace {
 
-struct Frame {
+struct Outline {
     const _qk_run_region* region;
     int base, low, high;
 
-    explicit Frame(const _qk_run_region* r) : region(r) {
+    explicit Outline(const _qk_run_region* r) : region(r) {
         const bool columns = r->direction == QK_RUNS_VERTICAL;
         base = low = columns ? r->rect.left : r->rect.top;
         high = columns ? r->rect.right : r->rect.bottom;
@@ -28,7 +28,7 @@ struct Frame {
     bool valid(int from, int to) const { return from < to && from >= low && to <= high; }
 };
 
-void check_bounds(const Frame& f, int from, int to) {
+void check_bounds(const Outline& f, int from, int to) {
     unsigned short low = 1, high = 1, low_at = 1, high_at = 1;
     const unsigned short extent =
         QKFrameBound(const_cast<_qk_run_region*>(f.region), from, to, &low, &high);
@@ -53,7 +53,7 @@ void check_bounds(const Frame& f, int from, int to) {
     check(density == (any ? static_cast<unsigned int>((100 * covered + area / 2) / area) : 0u));
 }
 
-void check_levels(const Frame& f, int from, int to, int pos, int level, unsigned short flags) {
+void check_levels(const Outline& f, int from, int to, int pos, int level, unsigned short flags) {
     auto* region = const_cast<_qk_run_region*>(f.region);
     bool hollow = true;
     for (int p = from; p < to; ++p)
@@ -137,7 +137,7 @@ bool reference_peak(const std::vector<int>& c, int i, unsigned short flags) {
            (flags & QK_FRAME_PLATEAU_INNER && b < i && i < d);
 }
 
-void check_contours(const Frame& f, int pos, unsigned short flags) {
+void check_contours(const Outline& f, int pos, unsigned short flags) {
     auto* region = const_cast<_qk_run_region*>(f.region);
     const int n = region->line_count;
     std::vector<int> top(n + 1, 77), bottom(n + 1, 77), chosen(n);
@@ -170,16 +170,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     _qk_image* image = in.image(width, height);
     _qk_run_region* region = QKRunRegionGet(image, &rect, color, direction);
     check(region != nullptr);
-    const Frame frame(region);
-    const int span = frame.high;
+    const Outline outline(region);
+    const int span = outline.high;
     for (int trial = 0; trial < 6 && !in.empty(); ++trial) {
         const int from = in.in(0, span + 2), to = in.in(0, span + 2);
         const int pos = in.near(direction == QK_RUNS_VERTICAL ? height : width);
         const int level = in.byte() % 8 == 0 ? static_cast<int16_t>(in.word()) : in.in(-2, 26);
         const unsigned short flags = in.word();
-        check_bounds(frame, from, to);
-        check_levels(frame, from, to, pos & 0xFFFF, level, flags);
-        check_contours(frame, in.near(span), flags);
+        check_bounds(outline, from, to);
+        check_levels(outline, from, to, pos & 0xFFFF, level, flags);
+        check_contours(outline, in.near(span), flags);
     }
     QKRunRegionFree(region);
     QKImageFree(image);

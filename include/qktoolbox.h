@@ -28,7 +28,8 @@
  *       QKImageGenerate, QKImageGenerateEmpty, QKImagePixelGet, QKImageRectSet,
  *       QKImageCCSet, QKImageQKImageSet, QKImageResize, QKImageFree
  *  4. Runs and run regions: the runs of a profile, a rectangle of a binary image
- *     encoded as rows or columns of runs, and the measures of a region's outline.
+ *     encoded as rows or columns of runs, and the measures of a region's outline (the
+ *     QKFrame functions; the library frame is group 1).
  *       QKRunsGet, QKRunRegionGet, QKRunRegionMostRunLength, QKFrameBound,
  *       QKFrameDensity, QKRunRegionFree
  *  5. Connected components: extraction of the components of a region (set or clear
@@ -522,7 +523,7 @@ QK_API void QKImageLeftRightCut(_qk_image* image, unsigned short left_cut,
                                 unsigned short right_cut);
 
 /* ======================================================================== */
-/* Runs and run regions: run-length encoding and frame analysis.            */
+/* Runs and run regions: run-length encoding and a region's outline.        */
 /* ======================================================================== */
 
 /* One run: positions start to end - 1 of a line, in absolute coordinates. Runs also
@@ -600,11 +601,12 @@ QK_API void QKRunRegionFree(_qk_run_region* region);
  * histogram cannot be allocated. */
 QK_API unsigned short QKRunRegionMostRunLength(_qk_run_region* region);
 
-/* Frame analysis: a region read as the outline of a shape, line by line, the shape
- * lying from `first` to before `last` on each line with runs. Positions are absolute
- * line coordinates (columns for direction 90, rows for direction 0). A range
- * [from, to) is valid for a non-null region when from < to and it lies within the
- * region's rectangle along its lines. */
+/* The outline of a region: the QKFrame functions measure a run region read as the
+ * outline of a shape, line by line, the shape lying from `first` to before `last` on
+ * each line with runs (they have nothing to do with the library frame of the first
+ * group). Positions are absolute line coordinates (columns for direction 90, rows for
+ * direction 0). A range [from, to) is valid for a non-null region when from < to and
+ * it lies within the region's rectangle along its lines. */
 
 /* Flags of QKFrameAboveLine, QKFrameUnderLine and QKFramePointIsPeak. */
 #define QK_FRAME_TOP 0x1              /* test the top contour (first) */

@@ -1,5 +1,5 @@
-// Frame analysis of run regions: bounds, densities, hollow rows, stretches on one side
-// of a level, contours and peaks of a contour.
+// The outline measures of run regions (the QKFrame functions): bounds, densities, hollow
+// rows, stretches on one side of a level, contours and peaks of a contour.
 
 #include <gtest/gtest.h>
 

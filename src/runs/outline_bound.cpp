@@ -1,4 +1,5 @@
-// Frame bounds, bound positions, density and hollow rows over a range of lines.
+// The outline of a run region: its bounds, bound positions, density and hollow rows over
+// a range of lines.
 
 #include "runs/runs_internal.h"
 

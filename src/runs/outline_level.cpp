@@ -1,4 +1,4 @@
-// Stretches of a frame that stay on one side of a level.
+// The outline of a run region: the stretches of lines that stay on one side of a level.
 
 #include "runs/runs_internal.h"
 

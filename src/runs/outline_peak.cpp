@@ -1,4 +1,5 @@
-// Contours of a frame and the test for peaks of a contour.
+// The outline of a run region: its top and bottom contours and the test for peaks of a
+// contour.
 
 #include "runs/runs_internal.h"
 

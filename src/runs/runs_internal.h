@@ -131,7 +131,8 @@ inline bool qk_rect_inside_image(const _qk_image* image, const _qk_rect* rect) {
            (rect->right + 7u) / 8u <= image->line_bytes;
 }
 
-// Reading a region as a frame: lines addressed by absolute position.
+// Reading a region as the outline of a shape (the QKFrame functions, outline_*.cpp):
+// lines addressed by absolute position.
 
 // The position of the region's first line: rect.left for columns, rect.top for rows.
 inline unsigned short run_region_base(const _qk_run_region* region) {
