@@ -2,34 +2,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <random>
-
-std::string BenchCorpusDir() {
-    std::ifstream probe(std::string(QK_CORPUS_DIR) + "/counts.tsv");
-    return probe ? std::string(QK_CORPUS_DIR) : std::string();
-}
-
-std::vector<std::string> Corpus300DpiPages() {
-    if (BenchCorpusDir().empty()) return {};
-    return {"text-1col-300dpi.pbm", "twocol-300dpi.pbm", "table-ruled-300dpi.pbm",
-            "arabic-300dpi.pbm", "scan-degraded-300dpi.pbm"};
-}
-
-_qk_image* LoadCorpusImage(const std::string& file) {
-    PbmPage page;
-    if (BenchCorpusDir().empty() || !ReadPbm(BenchCorpusDir() + "/" + file, page)) return nullptr;
-    _qk_rect rect;
-    QKRectAssign(&rect, 0, 0, page.width, page.height);
-    return QKImageGenerate(&rect, QK_CONVERT_BINARY, page.bits.data(),
-                           static_cast<unsigned short>(page.stride), 0, 300, 300);
-}
 
 const std::vector<BenchPage>& BenchPages() {
     static const std::vector<BenchPage> pages = [] {
         std::vector<BenchPage> list{{"generated", SyntheticTextPage()}};
         for (const std::string& file : Corpus300DpiPages()) {
-            if (_qk_image* image = LoadCorpusImage(file)) list.push_back({file, image});
+            if (_qk_image* image = CorpusImage(file)) list.push_back({file, image});
         }
         return list;
     }();

@@ -57,7 +57,7 @@ _qk_image* Page(const std::string& name) {
     else if (name == "small-components")
         image = SmallComponentsPage();
     else
-        image = LoadCorpusImage(name);
+        image = CorpusImage(name);
     pages[name] = image;
     return image;
 }

@@ -263,7 +263,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     Settings settings;
     if (!ParseSettings(argc, argv, settings)) return 2;
-    const std::string dir = BenchCorpusDir();
+    const std::string dir = CorpusDir();
     if (dir.empty()) {
         std::fprintf(stderr, "the page corpus is not present: nothing to compare\n");
         return 0;

@@ -1,5 +1,5 @@
-#ifndef QK_TESTS_BAG_REFERENCE_H
-#define QK_TESTS_BAG_REFERENCE_H
+#ifndef QK_SUPPORT_BAG_REFERENCE_H
+#define QK_SUPPORT_BAG_REFERENCE_H
 
 // The bag's stacking rule and its stable score sort written out over standard
 // containers, for the tests and the fuzz target to check the library's lists against.

@@ -1,5 +1,5 @@
-#ifndef QK_TESTS_CC_EXTRACT_REFERENCE_H
-#define QK_TESTS_CC_EXTRACT_REFERENCE_H
+#ifndef QK_SUPPORT_CC_EXTRACT_REFERENCE_H
+#define QK_SUPPORT_CC_EXTRACT_REFERENCE_H
 
 // Two independent statements of component extraction, for the tests and the fuzz
 // target:

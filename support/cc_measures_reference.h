@@ -1,20 +1,18 @@
-#ifndef QK_TESTS_CC_MEASURES_REFERENCE_H
-#define QK_TESTS_CC_MEASURES_REFERENCE_H
+#ifndef QK_SUPPORT_CC_MEASURES_REFERENCE_H
+#define QK_SUPPORT_CC_MEASURES_REFERENCE_H
 
 // Direct statements of the component measures, for the tests to compare the library
 // with: the regions as drawing a component into an image reaching its far corner and
 // encoding that image over its rectangle gives them, and the left-of and above tests,
 // distances and edge searches read step by step from such regions.
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <random>
 #include <vector>
 
+#include "handles.h"
 #include "qktoolbox.h"
 #include "runs_reference.h"
-#include "support/handles.h"
 
 namespace cc_measures_reference {
 
@@ -54,12 +52,6 @@ inline std::vector<RefLine> LinesOf(const _qk_run_region* region) {
         lines.push_back(line);
     }
     return lines;
-}
-
-// Every field of `got` equals that of `want`.
-inline void ExpectSameRegion(const _qk_run_region* got, const _qk_run_region* want) {
-    ASSERT_NE(want, nullptr);
-    ExpectRegionMatches(got, want->rect, want->color, want->direction, LinesOf(want));
 }
 
 inline const _qk_run_line& Line(const _qk_run_region* region, int i) {

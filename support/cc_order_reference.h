@@ -1,5 +1,5 @@
-#ifndef QK_TESTS_CC_ORDER_REFERENCE_H
-#define QK_TESTS_CC_ORDER_REFERENCE_H
+#ifndef QK_SUPPORT_CC_ORDER_REFERENCE_H
+#define QK_SUPPORT_CC_ORDER_REFERENCE_H
 
 // The ordered insertion of components written out from the order tables: the keys of
 // each order code and the walk that puts a component in front of the first one that

@@ -1,7 +1,5 @@
 #include "corpus.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <sstream>
 
@@ -26,6 +24,13 @@ std::vector<CorpusPage> CorpusPages() {
             pages.push_back(page);
     }
     return pages;
+}
+
+std::vector<std::string> Corpus300DpiPages() {
+    std::vector<std::string> files;
+    for (const CorpusPage& page : CorpusPages())
+        if (page.file.find("-300dpi.") != std::string::npos) files.push_back(page.file);
+    return files;
 }
 
 bool LoadCorpusPage(const std::string& file, PbmPage& page) {

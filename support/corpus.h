@@ -1,7 +1,8 @@
-#ifndef QK_TESTS_CORPUS_H
-#define QK_TESTS_CORPUS_H
+#ifndef QK_SUPPORT_CORPUS_H
+#define QK_SUPPORT_CORPUS_H
 
-// The shared corpus of real page images, when it is present beside the project.
+// The shared corpus of real page images, when it is present: the folder named by the
+// CMake cache variable QK_CORPUS_DIR (by default ../shared/corpus beside the project).
 
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@ std::string CorpusDir();
 // The pages listed in the corpus's counts table (empty when absent).
 std::vector<CorpusPage> CorpusPages();
 
+// The corpus's 300-dpi pages (file names), in the table's order; empty when absent.
+std::vector<std::string> Corpus300DpiPages();
+
 // Loads a corpus page as a PBM; false when it cannot be read.
 bool LoadCorpusPage(const std::string& file, PbmPage& page);
 
@@ -34,7 +38,8 @@ _qk_image* ImageFromPbm(const PbmPage& page);
 // it cannot be read.
 _qk_image* CorpusImage(const std::string& file);
 
-// Skips the current test when the corpus is absent.
+// Skips the current GoogleTest test when the corpus is absent (for the tests only: the
+// macro names GoogleTest's, which this layer does not include).
 #define QK_SKIP_WITHOUT_CORPUS()                                                   \
     do {                                                                           \
         if (CorpusDir().empty()) GTEST_SKIP() << "the page corpus is not present"; \

@@ -1,5 +1,5 @@
-#ifndef QK_TESTS_IMAGE_REFERENCE_H
-#define QK_TESTS_IMAGE_REFERENCE_H
+#ifndef QK_SUPPORT_IMAGE_REFERENCE_H
+#define QK_SUPPORT_IMAGE_REFERENCE_H
 
 // Pixel-by-pixel statements of the image rules (drawing, paste, resize), written for
 // clarity rather than speed; the library's byte- and word-wide code is checked against
@@ -9,8 +9,8 @@
 #include <cmath>
 #include <vector>
 
+#include "handles.h"
 #include "qktoolbox.h"
-#include "support/handles.h"
 
 namespace image_reference {
 

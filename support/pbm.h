@@ -1,9 +1,9 @@
-#ifndef QK_EXAMPLES_PBM_H
-#define QK_EXAMPLES_PBM_H
+#ifndef QK_SUPPORT_PBM_H
+#define QK_SUPPORT_PBM_H
 
-// Reading and writing portable bitmaps (PBM, plain P1 and raw P4) for the
-// examples, tests and benchmarks. Rows are packed most significant bit first,
-// 1 = black, which is exactly the library's binary line layout.
+// Reading and writing portable bitmaps (PBM, plain P1 and raw P4) for the code around
+// the library (examples, tests, benchmarks, the tool). Rows are packed most significant
+// bit first, 1 = black, which is exactly the library's binary line layout.
 
 #include <cstdint>
 #include <string>

@@ -1,5 +1,5 @@
-#ifndef QK_TESTS_PEAKS_REFERENCE_H
-#define QK_TESTS_PEAKS_REFERENCE_H
+#ifndef QK_SUPPORT_PEAKS_REFERENCE_H
+#define QK_SUPPORT_PEAKS_REFERENCE_H
 
 // A plain, index-by-index statement of how extrema are defined, found and measured,
 // written for clarity rather than speed. The library's run-by-run and sweeping code

@@ -1,5 +1,5 @@
-#ifndef QK_EXAMPLES_PNM_H
-#define QK_EXAMPLES_PNM_H
+#ifndef QK_SUPPORT_PNM_H
+#define QK_SUPPORT_PNM_H
 
 // Decoding the portable anymap formats from memory: PBM, PGM and PPM, plain (P1, P2, P3)
 // and raw (P4, P5, P6), several images one after another in one file included. The

@@ -1,12 +1,12 @@
-#ifndef QK_TESTS_RANDOM_IMAGE_H
-#define QK_TESTS_RANDOM_IMAGE_H
+#ifndef QK_SUPPORT_RANDOM_IMAGE_H
+#define QK_SUPPORT_RANDOM_IMAGE_H
 
 // Random binary images for tests that compare the library with a plain rule.
 
 #include <random>
 
+#include "handles.h"
 #include "qktoolbox.h"
-#include "support/handles.h"
 
 // What the bits after the last pixel of each line hold: code that reads them by
 // mistake shows up when they are not clear.

@@ -1,5 +1,5 @@
-#ifndef QK_TESTS_TEMP_DIR_H
-#define QK_TESTS_TEMP_DIR_H
+#ifndef QK_SUPPORT_TEMP_DIR_H
+#define QK_SUPPORT_TEMP_DIR_H
 
 // A fresh directory under the system's temporary directory for one test, removed
 // with everything in it when the object goes away.

@@ -5,8 +5,8 @@
 
 #include <climits>
 
+#include "helpers/alloc_failure.h"
 #include "qktoolbox.h"
-#include "support/alloc_failure.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <random>
 #include <vector>
 
+#include "handles.h"
 #include "image_reference.h"
 #include "qktoolbox.h"
-#include "support/handles.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "frame/frame_internal.h"
+#include "handles.h"
 #include "qktoolbox.h"
-#include "support/handles.h"
 
 // A free component with the given rectangle, matching height and width, and a pixel
 // count; no pixel data. Released by QKCCFree (or by the list it goes into).

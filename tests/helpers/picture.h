@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "handles.h"
 #include "qktoolbox.h"
-#include "support/handles.h"
 
 // A binary image drawn with '#' for set pixels (any other character is clear); every
 // row has the same length.

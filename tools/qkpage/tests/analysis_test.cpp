@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "corpus.h"
+#include "handles.h"
 #include "page_files.h"
-#include "support/corpus.h"
-#include "support/handles.h"
 #include "tool_test_support.h"
 
 namespace {

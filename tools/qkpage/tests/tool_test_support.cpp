@@ -8,10 +8,10 @@
 #include <iterator>
 
 #include "binarise.h"
+#include "corpus.h"
+#include "handles.h"
 #include "read_image.h"
-#include "support/corpus.h"
-#include "support/handles.h"
-#include "support/temp_dir.h"
+#include "temp_dir.h"
 
 bool DecodeBitmaps(const std::string& bytes, std::vector<qkpage::Raster>& pages,
                    std::string* error) {
