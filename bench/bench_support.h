@@ -8,10 +8,11 @@
 
 #include "corpus.h"
 #include "qktoolbox.h"
+#include "synthetic_page.h"
 
-// A generated 300-dpi A4 page (2480 x 3508) of text-like lines of glyph-sized blobs,
-// the same for every call with the same seed. Caller frees with QKImageFree.
-_qk_image* SyntheticTextPage(unsigned int seed = 1);
+// The support layer's synthetic 300-dpi A4 page (SyntheticPage()) as a binary library
+// image; caller frees with QKImageFree.
+_qk_image* SyntheticPageImage();
 
 // A page of a benchmark run: its name and its image.
 struct BenchPage {

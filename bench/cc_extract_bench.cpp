@@ -53,7 +53,7 @@ _qk_image* Page(const std::string& name) {
     if (found != pages.end()) return found->second;
     _qk_image* image = nullptr;
     if (name == "generated")
-        image = SyntheticTextPage();
+        image = SyntheticPageImage();
     else if (name == "small-components")
         image = SmallComponentsPage();
     else

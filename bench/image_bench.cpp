@@ -15,7 +15,7 @@ const char kCorpusTextPage[] = "text-1col-300dpi.pbm";
 
 // A page kept for the whole run (null when it cannot be had).
 _qk_image* Page(bool corpus) {
-    static _qk_image* synthetic = SyntheticTextPage();
+    static _qk_image* synthetic = SyntheticPageImage();
     static _qk_image* text = CorpusDir().empty() ? nullptr : CorpusImage(kCorpusTextPage);
     return corpus ? text : synthetic;
 }

@@ -13,25 +13,6 @@
 
 namespace {
 
-void set(PbmPage& page, int x, int y) {
-    if (x >= 0 && y >= 0 && x < page.width && y < page.height)
-        page.bits[y * page.stride + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
-}
-
-void box(PbmPage& page, int left, int top, int right, int bottom) {
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x)
-            set(page, x, y);
-}
-
-// A rectangular ring `stroke` pixels thick.
-void ring(PbmPage& page, int left, int top, int right, int bottom, int stroke) {
-    box(page, left, top, right, top + stroke);
-    box(page, left, bottom - stroke, right, bottom);
-    box(page, left, top, left + stroke, bottom);
-    box(page, right - stroke, top, right, bottom);
-}
-
 std::uint8_t sample(const PbmPage& page, int x, int y, int dark, int light) {
     return static_cast<std::uint8_t>(page.pixel(x, y) ? dark : light);
 }
@@ -62,29 +43,6 @@ std::string read_file(const std::string& path) {
 }
 
 }  // namespace
-
-PbmPage TestPage() {
-    PbmPage page;
-    page.width = 317;  // not a whole number of bytes: rows end in padding bits
-    page.height = 200;
-    page.stride = (page.width + 7) / 8;
-    page.bits.assign(page.stride * page.height, 0);
-    for (int line = 0; line < 3; ++line) {
-        const int top = 20 + line * 40;
-        for (int k = 0; k < 18; ++k) {
-            const int x = 20 + k * 13 + (k / 6) * 8;  // words of six letters
-            if (k % 3 == 1)
-                ring(page, x, top + 6, x + 10, top + 20, 2);
-            else
-                box(page, x + 3, top, x + 6, top + 20);
-        }
-    }
-    box(page, 20, 140, 280, 143);  // a rule under the text
-    box(page, 300, 10, 303, 190);  // a rule at the right
-    ring(page, 40, 150, 120, 195, 4);
-    set(page, 12, 5);  // a speck
-    return page;
-}
 
 qkpage::Raster RasterFromPbm(const PbmPage& page) {
     qkpage::Raster raster;

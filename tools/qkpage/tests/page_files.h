@@ -1,8 +1,8 @@
 #ifndef QKPAGE_TESTS_PAGE_FILES_H
 #define QKPAGE_TESTS_PAGE_FILES_H
 
-// Pages for the tool's tests: a small page with text-like lines, rule lines and a ring,
-// and writers of every format the tool reads, through libpng and libtiff.
+// Page files for the tool's tests: writers of every format the tool reads, through libpng
+// and libtiff, of pages such as the support layer's TestPage().
 
 #include <cstdint>
 #include <string>
@@ -10,11 +10,7 @@
 
 #include "pbm.h"
 #include "raster.h"
-
-// A 317 x 200 page: three lines of letter-like shapes (bars and rings), a horizontal rule
-// under them, a vertical rule at the right, a large ring with a hole and a speck of one
-// pixel at (12, 5).
-PbmPage TestPage();
+#include "synthetic_page.h"  // TestPage(), the page most tests write
 
 // The page as the bitmap the tool hands to its analysis, at 300 dpi.
 qkpage::Raster RasterFromPbm(const PbmPage& page);
