@@ -7,8 +7,8 @@
 
 #include "corpus.h"
 #include "handles.h"
-#include "page_files.h"
-#include "tool_test_support.h"
+#include "page_testing.h"
+#include "synthetic_page.h"
 
 namespace {
 

@@ -8,7 +8,8 @@
 #include <cmath>
 #include <random>
 
-#include "page_files.h"
+#include "page_testing.h"
+#include "synthetic_page.h"
 
 namespace {
 

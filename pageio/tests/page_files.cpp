@@ -11,6 +11,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "binarise.h"
+#include "read_image.h"
+
 namespace {
 
 std::uint8_t sample(const PbmPage& page, int x, int y, int dark, int light) {
@@ -43,29 +46,6 @@ std::string read_file(const std::string& path) {
 }
 
 }  // namespace
-
-qkpage::Raster RasterFromPbm(const PbmPage& page) {
-    qkpage::Raster raster;
-    raster.width = page.width;
-    raster.height = page.height;
-    raster.stride = page.stride;
-    raster.pixels = page.bits;
-    raster.x_resolution = raster.y_resolution = 300;
-    return raster;
-}
-
-std::vector<std::uint8_t> GreySamples(const PbmPage& page, int dark, int light, int noise) {
-    std::vector<std::uint8_t> grey(static_cast<std::size_t>(page.width) * page.height);
-    unsigned state = 12345;
-    for (int y = 0; y < page.height; ++y)
-        for (int x = 0; x < page.width; ++x) {
-            state = state * 1103515245 + 12345;
-            const int shift = noise ? static_cast<int>((state >> 16) % (2 * noise + 1)) - noise : 0;
-            grey[y * page.width + x] = static_cast<std::uint8_t>(
-                std::min(255, std::max(0, sample(page, x, y, dark, light) + shift)));
-        }
-    return grey;
-}
 
 std::string NetpbmBytes(const PbmPage& page, Netpbm kind) {
     std::string out;
@@ -257,4 +237,34 @@ bool WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
+}
+
+bool DecodeBitmaps(const std::string& bytes, std::vector<qkpage::Raster>& pages,
+                   std::string* error) {
+    pages.clear();
+    return qkpage::DecodePages(
+        reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), qkpage::DecodeLimits(),
+        [&](qkpage::Raster&& page, int) {
+            qkpage::Binarise(page, -1);
+            pages.push_back(std::move(page));
+            return true;
+        },
+        error);
+}
+
+qkpage::Raster DecodeFirstPage(const std::string& bytes) {
+    qkpage::Raster first;
+    qkpage::DecodePages(
+        reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), qkpage::DecodeLimits(),
+        [&](qkpage::Raster&& page, int) {
+            first = std::move(page);
+            return false;
+        },
+        nullptr);
+    return first;
+}
+
+std::array<int, 3> ColourAt(const qkpage::Raster& picture, int x, int y) {
+    const std::uint8_t* pixel = &picture.pixels[y * picture.stride + 3 * x];
+    return {pixel[0], pixel[1], pixel[2]};
 }

@@ -1,9 +1,11 @@
-#ifndef QKPAGE_TESTS_PAGE_FILES_H
-#define QKPAGE_TESTS_PAGE_FILES_H
+#ifndef QKPAGE_PAGEIO_TESTS_PAGE_FILES_H
+#define QKPAGE_PAGEIO_TESTS_PAGE_FILES_H
 
-// Page files for the tool's tests: writers of every format the tool reads, through libpng
-// and libtiff, of pages such as the support layer's TestPage().
+// Page files for the tests of the page file layer and of the tool: writers of every
+// format the readers take, through libpng and libtiff, of pages such as the support
+// layer's TestPage(), and the readers' pages of such files.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,13 +13,6 @@
 #include "pbm.h"
 #include "raster.h"
 #include "synthetic_page.h"  // TestPage(), the page most tests write
-
-// The page as the bitmap the tool hands to its analysis, at 300 dpi.
-qkpage::Raster RasterFromPbm(const PbmPage& page);
-
-// The same page as grey samples: black pixels `dark`, the others `light`, each moved by
-// up to `noise` (deterministic).
-std::vector<std::uint8_t> GreySamples(const PbmPage& page, int dark, int light, int noise);
 
 enum class Netpbm {
     kPlainBitmap,
@@ -53,6 +48,18 @@ enum class TiffKind {
 
 // The pages as one TIFF file of that kind at 300 dpi, one directory each.
 std::string TiffBytes(const std::vector<PbmPage>& pages, TiffKind kind);
+
+// Every page of the bytes, each binarised as the tool does with Otsu's threshold. False
+// with `error` set when the bytes cannot be decoded.
+bool DecodeBitmaps(const std::string& bytes, std::vector<qkpage::Raster>& pages,
+                   std::string* error = nullptr);
+
+// The first page of the bytes as decoded, not binarised (an empty raster when there is
+// none).
+qkpage::Raster DecodeFirstPage(const std::string& bytes);
+
+// The red, green and blue of pixel (x, y) of a colour raster.
+std::array<int, 3> ColourAt(const qkpage::Raster& picture, int x, int y);
 
 // Writes bytes to a file; false when it cannot.
 bool WriteBytes(const std::string& path, const std::string& bytes);

@@ -8,7 +8,6 @@
 
 #include "page_files.h"
 #include "read_image.h"
-#include "tool_test_support.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "corpus.h"
 #include "overlay.h"
 #include "page_files.h"
+#include "page_testing.h"
 #include "read_image.h"
 #include "report.h"
 

@@ -10,6 +10,7 @@
 #include "analysis.h"
 #include "corpus.h"
 #include "page_files.h"
+#include "page_testing.h"
 #include "read_image.h"
 #include "report.h"
 #include "temp_dir.h"
