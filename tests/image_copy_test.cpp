@@ -7,6 +7,7 @@
 
 #include "handles.h"
 #include "helpers/alloc_failure.h"
+#include "helpers/picture.h"
 #include "image_reference.h"
 #include "qktoolbox.h"
 #include "random_image.h"
@@ -14,12 +15,6 @@
 namespace {
 
 using namespace image_reference;
-
-_qk_rect Rect(int left, int top, int right, int bottom) {
-    _qk_rect r;
-    QKRectAssign(&r, left, top, right, bottom);
-    return r;
-}
 
 // Random bytes everywhere, the padding bits after the last pixel of a line included.
 ImagePtr RandomImage(int width, int height, double density, std::mt19937& rng) {

@@ -1,7 +1,7 @@
 #ifndef QK_TESTS_PICTURE_H
 #define QK_TESTS_PICTURE_H
 
-// Small binary images drawn as text or as filled rectangles, for fixtures.
+// Small binary images drawn as text or as filled rectangles, and rectangles, for fixtures.
 
 #include <string>
 #include <vector>
@@ -22,11 +22,11 @@ inline ImagePtr Picture(const std::vector<std::string>& rows) {
     return image;
 }
 
-// A rectangle from four ints (each stored in 16 bits).
+// A rectangle from four ints, each kept to its low 16 bits. It calls no library function,
+// so that the tests of the rectangle functions can use it too.
 inline _qk_rect Rect(int left, int top, int right, int bottom) {
-    _qk_rect r;
-    QKRectAssign(&r, left, top, right, bottom);
-    return r;
+    return _qk_rect{static_cast<unsigned short>(left), static_cast<unsigned short>(top),
+                    static_cast<unsigned short>(right), static_cast<unsigned short>(bottom)};
 }
 
 // An empty image of the given size with the listed rectangles filled (the parts of
