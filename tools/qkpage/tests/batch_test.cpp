@@ -14,9 +14,9 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "corpus.h"
 #include "page_files.h"
-#include "support/corpus.h"
-#include "support/temp_dir.h"
+#include "temp_dir.h"
 #include "tool_test_support.h"
 
 namespace {
