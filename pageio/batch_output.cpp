@@ -10,6 +10,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The name of the file that shows the output folder takes new files (made and removed).
+constexpr char kProbeName[] = "probe";
+
 // The result's folder, made when it is missing; false with `error` set when it cannot be.
 bool make_folder_of(const std::string& path, std::string& error) {
     const fs::path folder = fs::path(path).parent_path();
@@ -35,11 +38,21 @@ bool PrepareOutputFolder(const std::string& out_dir, std::string& error) {
     // A file made and removed again: the folder may exist and still refuse new files.
     AtomicFile probe;
     std::string why;
-    if (!probe.Open(OutputPath(out_dir, "probe"), &why)) {
+    if (!probe.Open(OutputPath(out_dir, kProbeName), &why)) {
         error = "cannot write in the output folder " + out_dir + why.substr(why.rfind(": "));
         return false;
     }
     return true;
+}
+
+std::vector<std::string> BatchOutputs(const std::string& out_dir,
+                                      const std::vector<BatchInput>& inputs) {
+    std::vector<std::string> outputs = {OutputPath(out_dir, kProbeName)};
+    for (const BatchInput& input : inputs) {
+        outputs.push_back(OutputPath(out_dir, input.result));
+        outputs.push_back(OutputPath(out_dir, input.picture));
+    }
+    return outputs;
 }
 
 bool HasResult(const std::string& out_dir, const BatchInput& input) {

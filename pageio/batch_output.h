@@ -7,6 +7,7 @@
 // bytes and error lines wherever they are made.
 
 #include <string>
+#include <vector>
 
 #include "batch_plan.h"
 #include "process.h"
@@ -16,6 +17,12 @@ namespace qkpage {
 // Makes the output folder and checks that files can be made in it. False, with the
 // line to print ("cannot make the output folder OUT: <reason>"), when not.
 bool PrepareOutputFolder(const std::string& out_dir, std::string& error);
+
+// The paths whose temporary files a run over these inputs removes before it starts (and,
+// where workers may have been killed, once it is done): every result and picture, and
+// the output folder's probe file of PrepareOutputFolder.
+std::vector<std::string> BatchOutputs(const std::string& out_dir,
+                                      const std::vector<BatchInput>& inputs);
 
 // Whether the JSON result of `input` is in the output folder (a result is only ever
 // there complete, being renamed into place).

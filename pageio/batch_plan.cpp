@@ -101,21 +101,35 @@ fs::path common_folder(const std::vector<Found>& found) {
     return common;
 }
 
+// "x" for "x-12": the stem whose page pictures would take this stem's name; "" when
+// the stem does not end in a dash and digits.
+std::string numbered_from(const std::string& stem) {
+    const std::size_t dash = stem.find_last_of('-');
+    if (dash == std::string::npos || dash + 1 == stem.size()) return "";
+    for (std::size_t i = dash + 1; i < stem.size(); ++i)
+        if (!std::isdigit(static_cast<unsigned char>(stem[i]))) return "";
+    return stem.substr(0, dash);
+}
+
 // Names the inputs of one output folder: the stem, unless another input of the folder
-// has the same stem or a whole name equal to it, then the whole name. Stems kept are
+// has the same stem, a whole name equal to it, or the stem followed by -N (whose
+// picture a page picture of this input would be); then the whole name. Stems kept are
 // then unique and differ from every whole name kept, which are unique themselves.
 void name_folder(const std::vector<Found*>& inputs, const std::string& folder,
                  std::vector<BatchInput>& out, const std::vector<std::size_t>& slots) {
     std::map<std::string, int> stems;
-    std::set<std::string> names;
+    std::set<std::string> names, numbered;
     for (const Found* input : inputs) {
         ++stems[input->stem];
         names.insert(input->name);
+        const std::string base = numbered_from(input->stem);
+        if (!base.empty()) numbered.insert(base);
     }
     for (std::size_t k = 0; k < inputs.size(); ++k) {
         const Found& input = *inputs[k];
-        const bool shared =
-            stems[input.stem] > 1 || (input.stem != input.name && names.count(input.stem));
+        const bool shared = stems[input.stem] > 1 ||
+                            (input.stem != input.name && names.count(input.stem)) ||
+                            numbered.count(input.stem);
         const std::string base = folder + (shared ? input.name : input.stem);
         BatchInput& named = out[slots[k]];
         named.file = input.file;

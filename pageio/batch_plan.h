@@ -8,9 +8,11 @@
 // all of them: one folder argument `scans/` gives `x.json` for `scans/x.tif`; `a/` and
 // `b/` give `a/x.json` and `b/x.json`. A result is named after its input without the
 // extension, except where another input of the same folder has the same name without
-// extension, or that name in full: then it keeps its extension (`x.png.json` and
-// `x.tif.json`). Standard input ("-") is named `stdin`, in the top folder. Pictures
-// take the result's name with `.png` (page n of several: `-n.png`).
+// extension, that name in full, or that name followed by -N: then it keeps its
+// extension (`x.png.json` and `x.tif.json`; `x.tif.json` beside `x-1.json`, so that
+// page 1's picture of x.tif is not x-1.png). Standard input ("-") is named `stdin`, in
+// the top folder. Pictures take the result's name with `.png` (page n of several:
+// `-n.png`).
 
 #include <string>
 #include <vector>

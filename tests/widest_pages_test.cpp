@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "cc_extract_reference.h"
+#include "handles.h"
+#include "helpers/region_checks.h"
 #include "qktoolbox.h"
 #include "runs_reference.h"
-#include "support/handles.h"
 
 namespace {
 

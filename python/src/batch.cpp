@@ -54,14 +54,11 @@ void prepare_output_folder(const std::string& out_dir) {
 }
 
 int remove_stale_temporaries(const std::string& out_dir, const std::vector<InputTuple>& inputs) {
-    std::vector<std::string> outputs;
-    for (const InputTuple& tuple : inputs) {
-        const qkpage::BatchInput input = input_of(tuple);
-        outputs.push_back(qkpage::OutputPath(out_dir, input.result));
-        outputs.push_back(qkpage::OutputPath(out_dir, input.picture));
-    }
+    std::vector<qkpage::BatchInput> plan;
+    for (const InputTuple& tuple : inputs)
+        plan.push_back(input_of(tuple));
     py::gil_scoped_release unlocked;
-    return qkpage::RemoveStaleTemporaries(outputs);
+    return qkpage::RemoveStaleTemporaries(qkpage::BatchOutputs(out_dir, plan));
 }
 
 py::tuple analyze_into(const std::string& out_dir, const InputTuple& tuple,

@@ -9,7 +9,9 @@ from pathlib import Path
 import numpy as np
 import pytest
 
-CORPUS = Path(os.environ.get("QK_CORPUS_DIR", Path(__file__).parents[3] / "shared" / "corpus"))
+# The corpus folder comes from the build (the CMake cache variable QK_CORPUS_DIR) through
+# ctest; without it the corpus counts as absent.
+CORPUS = Path(os.environ["QK_CORPUS_DIR"]) if os.environ.get("QK_CORPUS_DIR") else None
 
 
 def read_pbm(path):
@@ -89,8 +91,8 @@ def reference():
 
 def corpus_pages():
     """The corpus pages listed in counts.tsv, as parameters (none when absent)."""
-    table = CORPUS / "counts.tsv"
-    if not table.exists():
+    table = CORPUS / "counts.tsv" if CORPUS else None
+    if not table or not table.exists():
         return [pytest.param(None, marks=pytest.mark.skip(reason="the page corpus is absent"))]
     lines = table.read_text().splitlines()
     header = lines[0].split("\t")
@@ -142,7 +144,7 @@ def tool():
 
 def corpus_page(name):
     """A corpus page as a bool array, skipping when the corpus is absent."""
-    if not (CORPUS / name).exists():
+    if not CORPUS or not (CORPUS / name).exists():
         pytest.skip("the page corpus is absent")
     return read_pbm(CORPUS / name)
 

@@ -54,7 +54,7 @@ def pages(tmp_path_factory):
     first.save(folder / "two.tif", save_all=True, append_images=[second], compression="group4")
     (folder / "broken.png").write_bytes((folder / "page1.png").read_bytes()[:70])
     (folder / "mixed.tif").write_bytes(mixed_tiff())
-    for page in sorted(CORPUS.glob("*.pbm")):
+    for page in sorted(CORPUS.glob("*.pbm")) if CORPUS else []:
         os.symlink(page, folder / page.name)
     return folder
 

@@ -71,28 +71,22 @@ class Progress {
     const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-}  // namespace
-
-std::string Counted(long count, const char* singular, const char* plural) {
+// A count and its word: "1 file", "2 files".
+std::string counted(long count, const char* singular, const char* plural) {
     return std::to_string(count) + " " + (count == 1 ? singular : plural);
 }
+
+}  // namespace
 
 int RunBatch(const BatchPlan& plan, const BatchOptions& options) {
     for (const BatchProblem& problem : plan.problems)
         std::fprintf(stderr, "qkpage: %s: %s\n", problem.path.c_str(), problem.error.c_str());
 
     // What a killed run left behind goes first; then the inputs still to analyse.
-    std::vector<std::string> outputs;
-    for (const BatchInput& input : plan.inputs) {
-        outputs.push_back(OutputPath(options.out_dir, input.result));
-        outputs.push_back(OutputPath(options.out_dir, input.picture));
-    }
-    RemoveStaleTemporaries(outputs);
+    RemoveStaleTemporaries(BatchOutputs(options.out_dir, plan.inputs));
     std::vector<const BatchInput*> todo;
-    for (const BatchInput& input : plan.inputs) {
-        if (options.skip_existing && HasResult(options.out_dir, input)) continue;
-        todo.push_back(&input);
-    }
+    for (const BatchInput& input : plan.inputs)
+        if (!options.skip_existing || !HasResult(options.out_dir, input)) todo.push_back(&input);
     const std::size_t skipped = plan.inputs.size() - todo.size();
 
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
@@ -122,12 +116,12 @@ int RunBatch(const BatchPlan& plan, const BatchOptions& options) {
     const double seconds = progress.seconds();
     const long files = static_cast<long>(plan.inputs.size() + plan.problems.size());
     const long failures = failed + static_cast<long>(plan.problems.size());
-    std::string line = "qkpage: " + Counted(files, "file", "files") + ", " +
-                       Counted(progress.pages(), "page", "pages");
+    std::string line = "qkpage: " + counted(files, "file", "files") + ", " +
+                       counted(progress.pages(), "page", "pages");
     char timing[96];
     std::snprintf(timing, sizeof timing, " in %.2f s: %.2f pages/s with ", seconds,
                   seconds > 0 ? progress.pages() / seconds : 0.0);
-    line += timing + Counted(static_cast<long>(jobs), "thread", "threads");
+    line += timing + counted(static_cast<long>(jobs), "thread", "threads");
     if (skipped) line += ", " + std::to_string(skipped) + " skipped";
     if (failures) line += ", " + std::to_string(failures) + " failed";
     std::printf("%s\n", line.c_str());

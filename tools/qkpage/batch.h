@@ -2,7 +2,7 @@
 #define QKPAGE_BATCH_H
 
 // Batch mode: many page files on a pool of worker threads, one JSON per file, named by
-// the plan of pageio/batch_plan.h and written through temporary files.
+// the plan of pageio/batch_plan.h and written by the step of pageio/batch_output.h.
 
 #include <string>
 #include <vector>
@@ -31,9 +31,6 @@ struct BatchOptions {
 // standard output. Returns the exit status: 0 when every input was analysed (or
 // skipped), else 1.
 int RunBatch(const BatchPlan& plan, const BatchOptions& options);
-
-// The closing line's counts as words: "1 file", "2 files".
-std::string Counted(long count, const char* singular, const char* plural);
 
 }  // namespace qkpage
 

@@ -12,12 +12,11 @@
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <thread>
 
+#include "corpus.h"
 #include "page_files.h"
-#include "support/corpus.h"
-#include "support/temp_dir.h"
+#include "temp_dir.h"
 #include "tool_test_support.h"
 
 namespace {
@@ -28,18 +27,30 @@ namespace fs = std::filesystem;
 // The closing line of a batch, its counts and the right number of each word.
 void ExpectClosingLine(const std::string& out, int files, int pages, int failed = 0,
                        int skipped = 0) {
-    static const std::regex line(
-        "qkpage: ([0-9]+) (files?), ([0-9]+) (pages?) in [0-9.]+ s: [0-9.]+ pages/s with "
-        "([0-9]+) (threads?)(, ([0-9]+) skipped)?(, ([0-9]+) failed)?\n");
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(out, match, line)) << out;
-    for (int word : {2, 4, 6})
-        EXPECT_EQ(match[word].str().back() == 's', std::stoi(match[word - 1]) != 1) << out;
-    EXPECT_EQ(std::stoi(match[1]), files) << out;
-    EXPECT_EQ(std::stoi(match[3]), pages) << out;
-    EXPECT_GE(std::stoi(match[5]), 1) << out;
-    EXPECT_EQ(match[8].matched ? std::stoi(match[8]) : 0, skipped) << out;
-    EXPECT_EQ(match[10].matched ? std::stoi(match[10]) : 0, failed) << out;
+    int counts[3] = {-1, -1, -1};  // files, pages, threads
+    char words[3][16] = {};
+    double seconds = -1, rate = -1;
+    int end = 0;
+    ASSERT_EQ(std::sscanf(out.c_str(),
+                          "qkpage: %d %15[a-z], %d %15[a-z] in %lf s: %lf pages/s with %d "
+                          "%15[a-z]%n",
+                          &counts[0], words[0], &counts[1], words[1], &seconds, &rate, &counts[2],
+                          words[2], &end),
+              8)
+        << out;
+    const char* singular[3] = {"file", "page", "thread"};
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(std::string(words[k]), std::string(singular[k]) + (counts[k] == 1 ? "" : "s"))
+            << out;
+    EXPECT_EQ(counts[0], files) << out;
+    EXPECT_EQ(counts[1], pages) << out;
+    EXPECT_GE(counts[2], 1) << out;
+    EXPECT_GE(seconds, 0) << out;
+    std::string rest = out.substr(end);
+    std::string expected_rest;
+    if (skipped) expected_rest += ", " + std::to_string(skipped) + " skipped";
+    if (failed) expected_rest += ", " + std::to_string(failed) + " failed";
+    EXPECT_EQ(rest, expected_rest + "\n") << out;
 }
 
 TEST(ToolBatch, OneJsonAFileAndTheOthersGoOnPastABadOne) {
@@ -66,14 +77,22 @@ TEST(ToolBatch, OneJsonAFileAndTheOthersGoOnPastABadOne) {
 
 TEST(ToolBatch, FilesOfTheSameNameKeepTheirExtensions) {
     TempDir dir;
-    ASSERT_TRUE(WriteBytes(dir / "page.pbm", NetpbmBytes(TestPage(), Netpbm::kRawBitmap)));
-    ASSERT_TRUE(WriteBytes(dir / "page.png", PngBytes(TestPage(), PngKind::kBitmap)));
-    ASSERT_TRUE(WriteBytes(dir / "other.png", PngBytes(TestPage(), PngKind::kBitmap)));
-    const ToolRun run = RunTool({"--out-dir", dir / "out", "--quiet", dir.path()});
+    const PbmPage page = TestPage();
+    ASSERT_TRUE(WriteBytes(dir / "page.pbm", NetpbmBytes(page, Netpbm::kRawBitmap)));
+    ASSERT_TRUE(WriteBytes(dir / "page.png", PngBytes(page, PngKind::kBitmap)));
+    ASSERT_TRUE(WriteBytes(dir / "other.png", PngBytes(page, PngKind::kBitmap)));
+    // scan.tif's page pictures would be scan-1.png and scan-2.png, the first being
+    // scan-1.png's own picture: scan.tif keeps its extension.
+    ASSERT_TRUE(WriteBytes(dir / "scan.tif", TiffBytes({page, page}, TiffKind::kBitmapG4)));
+    ASSERT_TRUE(WriteBytes(dir / "scan-1.png", PngBytes(page, PngKind::kBitmap)));
+    const ToolRun run = RunTool({"--out-dir", dir / "out", "--quiet", "--overlays", dir.path()});
     ASSERT_EQ(run.status, 0) << run.err;
-    ExpectClosingLine(run.out, 3, 3);
-    EXPECT_EQ(FilesBelow(dir / "out"),
-              (std::vector<std::string>{"other.json", "page.pbm.json", "page.png.json"}));
+    ExpectClosingLine(run.out, 5, 6);
+    EXPECT_EQ(
+        FilesBelow(dir / "out"),
+        (std::vector<std::string>{"other.json", "other.png", "page.pbm.json", "page.pbm.png",
+                                  "page.png.json", "page.png.png", "scan-1.json", "scan-1.png",
+                                  "scan.tif-1.png", "scan.tif-2.png", "scan.tif.json"}));
 }
 
 // a/x.png, a/x.tif and b/x.png: three results (the landed tool wrote two and lost one).
