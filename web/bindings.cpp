@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,7 +26,7 @@ using json = nlohmann::ordered_json;
 // colour page takes four bytes a pixel on its way in and several more in the analysis.
 constexpr std::uint64_t kMaxPixels = 100'000'000;
 
-std::string g_text;               // the last result or error
+std::string g_text;                   // the last result or error
 std::vector<qkpage::Raster> g_pages;  // the pages of the last qkweb_read
 qkpage::Raster g_bitmap;              // the bitmap that the last qkweb_analyse analysed
 
@@ -52,6 +51,15 @@ bool bool_field(const json& object, const char* key, bool fallback) {
     return it != object.end() && it->is_boolean() ? it->get<bool>() : fallback;
 }
 
+// Bytes a pixel of each kind the caller may give: 0 for packed bitmaps, -1 for no kind.
+int channels_of(const std::string& kind) {
+    static const std::pair<const char*, int> kKinds[] = {
+        {"bitmap", 0}, {"grey", 1}, {"rgb", 3}, {"rgba", 4}};
+    for (const auto& entry : kKinds)
+        if (kind == entry.first) return entry.second;
+    return -1;
+}
+
 // Packs a row of black-or-white samples (`channels` a pixel) into bits, 1 = black for
 // samples at or below mid-grey.
 void pack_bitonal(const std::uint8_t* in, int width, int channels, std::uint8_t* out) {
@@ -65,11 +73,8 @@ void pack_bitonal(const std::uint8_t* in, int width, int channels, std::uint8_t*
 bool make_raster(const std::uint8_t* pixels, std::size_t size, int width, int height,
                  const std::string& kind, bool bitonal, qkpage::Raster& page, std::string& error) {
     const std::size_t count = static_cast<std::size_t>(width) * height;
-    int channels = 0;
-    if (kind == "grey") channels = 1;
-    else if (kind == "rgb") channels = 3;
-    else if (kind == "rgba") channels = 4;
-    else if (kind != "bitmap") {
+    const int channels = channels_of(kind);
+    if (channels < 0) {
         error = "unknown pixel kind '" + kind + "' (bitmap, grey, rgb or rgba)";
         return false;
     }
@@ -166,9 +171,12 @@ bool analyse(const std::uint8_t* pixels, std::size_t size, int width, int height
 
 const char* kind_name(qkpage::PixelKind kind) {
     switch (kind) {
-        case qkpage::PixelKind::kBitmap: return "bitmap";
-        case qkpage::PixelKind::kGrey: return "grey";
-        case qkpage::PixelKind::kColour: return "rgb";
+        case qkpage::PixelKind::kBitmap:
+            return "bitmap";
+        case qkpage::PixelKind::kGrey:
+            return "grey";
+        case qkpage::PixelKind::kColour:
+            return "rgb";
     }
     return "";
 }

@@ -145,6 +145,8 @@ const view = new PageView($('page-canvas'), {
   onZoom: (scale) => { $('zoom-level').textContent = Math.round(scale * 100) + '%'; },
 });
 
+window.qkView = view;  // for the console and the page's test
+
 let current = null;  // {name, size, pages, index, document, bitmap}
 let opening = 0;     // counts files opened, so a slow one cannot overwrite a later one
 let analysing = Promise.resolve();
