@@ -268,6 +268,7 @@ function showEmpty(message) {
 }
 
 function clearPanel() {
+  $('file-name').textContent = 'No page yet';
   for (const id of ['figures', 'timings', 'file-facts']) $(id).replaceChildren();
   $('layers').replaceChildren();
   $('line-section').hidden = true;
@@ -296,7 +297,8 @@ function boxText(box) {
 function fillPanel(doc, elapsed) {
   const facts = $('file-facts');
   facts.replaceChildren();
-  row(facts, 'File', current.name + ' (' + (current.size / 1024).toFixed(current.size < 10240 ? 1 : 0) + ' KiB)');
+  $('file-name').textContent = current.name;
+  row(facts, 'File', (current.size / 1024).toFixed(current.size < 10240 ? 1 : 0) + ' KiB');
   row(facts, 'Page', doc.page.width + ' × ' + doc.page.height + ' pixels');
   row(facts, 'Resolution', doc.page.x_resolution || doc.page.y_resolution
     ? doc.page.x_resolution + ' × ' + doc.page.y_resolution + ' dpi' : 'not given');

@@ -8,11 +8,11 @@
 const LAYERS = [
   { id: 'blocks', label: 'Blocks / columns', colour: '#0f766e', width: 2.5, dash: [8, 5],
     boxes: (doc) => (Array.isArray(doc.blocks) ? doc.blocks : Array.isArray(doc.columns) ? doc.columns : null) },
-  { id: 'components', label: 'Component boxes', colour: '#2563eb', width: 1,
+  { id: 'components', label: 'Components', colour: '#2563eb', width: 1,
     boxes: (doc) => doc.components && doc.components.boxes },
   { id: 'characters', label: 'Characters', colour: '#9333ea', width: 1,
     boxes: (doc) => Array.isArray(doc.lines) ? doc.lines.flatMap((line) => line.characters || []) : null },
-  { id: 'lines', label: 'Text lines', colour: '#16a34a', width: 2,
+  { id: 'lines', label: 'Text lines', colour: '#16a34a', width: 1.5,
     boxes: (doc) => doc.lines },
   { id: 'rules', label: 'Rule lines', colour: '#dc2626', width: 2, fill: 'rgba(220, 38, 38, 0.35)',
     boxes: (doc) => doc.rule_lines && [].concat(doc.rule_lines.horizontal || [], doc.rule_lines.vertical || []) },

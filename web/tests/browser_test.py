@@ -276,6 +276,17 @@ class BrowserPage(unittest.TestCase):
         self.assertEqual(len(items), len(line["characters"]))
         self.assertTrue(items[0].text.startswith("[%d, %d, %d, %d]" % tuple(line["characters"][0])))
         if ARGS.screenshot:
+            # The README's picture: the chosen line at about half size, the page's
+            # figures and the line's characters in the panel.
+            self.driver.set_window_size(1440, 1040)
+            self.canvas()
+            self.driver.execute_script(
+                "const view = window.qkView, rect = view.canvas.getBoundingClientRect();"
+                "view.zoomAt(0.5 / view.scale, arguments[0] - rect.left, arguments[1] - rect.top);"
+                "view.offsetX += rect.width * 0.45 - (arguments[0] - rect.left);"
+                "view.offsetY += rect.height * 0.3 - (arguments[1] - rect.top);"
+                "view.draw();", x, y)
+            self.canvas()
             self.driver.save_screenshot(ARGS.screenshot)
 
 
