@@ -37,16 +37,17 @@
 
     // Runs `call` with `bytes` copied into the module's memory.
     function withBytes(bytes, call) {
-      if (broken) throw new Error('the module stopped earlier (' + broken + '): load it again');
+      if (broken) throw new Error('the module stopped earlier (out of memory): load it again');
       const pointer = M._malloc(Math.max(bytes.length, 1));
       if (!pointer) throw new Error('out of memory');
       try {
         M.HEAPU8.set(bytes, pointer);
         return call(pointer);
       } catch (error) {
-        // Only an abort of the module (memory exhausted) throws from inside it.
+        // Only an abort of the module throws from inside it: its memory (at most 2 GiB)
+        // ran out, since the C++ reports every other failure as a result.
         broken = String((error && error.message) || error);
-        throw new Error('the analysis stopped: ' + broken + ' (out of memory?)');
+        throw new Error('the analysis stopped: out of memory (the page needs more than 2 GiB here)');
       } finally {
         if (!broken) M._free(pointer);
       }

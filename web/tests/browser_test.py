@@ -12,6 +12,7 @@ Exits 77 (skipped) when the corpus is absent.
 """
 
 import argparse
+import base64
 import functools
 import http.server
 import json
@@ -238,6 +239,48 @@ class BrowserPage(unittest.TestCase):
                 self.assertIn(name, status)
                 self.assertIn(message, status)
                 self.assertEqual(without_timings(self.open_page("grey.png")), without_timings(good))
+
+    def test_a_file_of_two_pages_dropped_on_the_page(self):
+        name = "two.pbm"
+        with open(self.path(name), "wb") as out:
+            for page in CORPUS_PAGES:
+                with open(self.path(page), "rb") as file:
+                    out.write(file.read())
+        with open(self.path(name), "rb") as file:
+            content = base64.b64encode(file.read()).decode()
+        self.driver.execute_script(
+            "const bytes = Uint8Array.from(atob(arguments[1]), (c) => c.charCodeAt(0));"
+            "const transfer = new DataTransfer();"
+            "transfer.items.add(new File([bytes], arguments[0]));"
+            "document.querySelector('.panel').dispatchEvent(new DragEvent('drop',"
+            " {dataTransfer: transfer, bubbles: true, cancelable: true}));", name, content)
+        self.wait_for_status("done: " + name)
+        expected = self.tool_document(name)
+        self.assertEqual(expected["page_count"], 2)
+        for index in range(2):
+            with self.subTest(page=index + 1):
+                if index:
+                    self.driver.execute_script(
+                        "window.qkResult = null;"
+                        "const select = document.getElementById('page-select');"
+                        "select.value = arguments[0];"
+                        "select.dispatchEvent(new Event('change'));", str(index))
+                    self.wait_for_result()
+                found = json.loads(self.driver.execute_script("return JSON.stringify(window.qkResult)"))
+                self.assertEqual(found.pop("schema_version"), expected["schema_version"])
+                self.assertEqual(found.pop("file"), name)
+                page = dict(expected["pages"][index])
+                self.assertEqual(page.pop("index"), index + 1)
+                self.assertEqual(without_timings(found), without_timings(page))
+
+    def wait_for_result(self):
+        deadline = time.monotonic() + WAIT_SECONDS
+        while time.monotonic() < deadline:
+            if self.driver.execute_script("return window.qkResult !== null") and \
+                    self.status().startswith("done"):
+                return
+            time.sleep(0.05)
+        raise AssertionError("no new document: " + self.status())
 
     def test_the_page_served_over_http_works_the_same(self):
         class Quiet(http.server.SimpleHTTPRequestHandler):
