@@ -219,8 +219,9 @@ function analyse(token) {
       if (view.showBinarised) showBinarised(true);
       fillPanel(reply.document, performance.now() - started);
       const doc = reply.document;
-      setStatus('done: ' + current.name + ' · ' + doc.components.count + ' components, ' +
-                doc.lines.length + ' lines in ' + doc.timings_ms.total.toFixed(0) + ' ms', 'done');
+      setStatus('done: ' + current.name + ' · ' + (doc.components || {}).count + ' components, ' +
+                (doc.lines || []).length + ' lines in ' + ((doc.timings_ms || {}).total || 0).toFixed(0) +
+                ' ms', 'done');
     } catch (error) {
       if (token !== opening) return;
       setStatus('error: ' + current.name + ': ' + error.message, 'error');

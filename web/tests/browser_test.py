@@ -302,19 +302,60 @@ class BrowserPage(unittest.TestCase):
             server.server_close()
             thread.join()
 
-    def test_clicking_a_line_lists_its_characters(self):
-        document = self.open_page("twocol-300dpi.pbm")
-        line = document["lines"][5]
-        # The canvas position of the line's middle, from the view's zoom and offset.
+    def point_at(self, box, click=False):
+        """Moves the pointer to the middle of a page box (and clicks); its page position."""
         x, y = self.driver.execute_script(
             "const box = arguments[0], view = window.qkView;"
             "const rect = document.getElementById('page-canvas').getBoundingClientRect();"
             "return [rect.left + view.offsetX + view.scale * (box[0] + box[2]) / 2,"
-            "        rect.top + view.offsetY + view.scale * (box[1] + box[3]) / 2];", line["box"])
+            "        rect.top + view.offsetY + view.scale * (box[1] + box[3]) / 2];", box)
         canvas = self.driver.find_element("id", "page-canvas")
         rect = canvas.rect
-        ActionChains(self.driver).move_to_element_with_offset(
-            canvas, x - rect["x"] - rect["width"] / 2, y - rect["y"] - rect["height"] / 2).click().perform()
+        actions = ActionChains(self.driver).move_to_element_with_offset(
+            canvas, x - rect["x"] - rect["width"] / 2, y - rect["y"] - rect["height"] / 2)
+        (actions.click() if click else actions).perform()
+        return x, y
+
+    def test_pointing_at_a_component_shows_its_box_and_pixels(self):
+        document = self.open_page("twocol-300dpi.pbm")
+        components = document["components"]["boxes"]
+        # The component of the largest short side, so that a few screen pixels hit it;
+        # shown is the smallest of the boxes at the pointer.
+        target = max(components, key=lambda c: min(c["box"][2] - c["box"][0], c["box"][3] - c["box"][1]))
+        x = (target["box"][0] + target["box"][2]) / 2
+        y = (target["box"][1] + target["box"][3]) / 2
+        under = [c for c in components if c["box"][0] <= x < c["box"][2] and c["box"][1] <= y < c["box"][3]]
+        shown = min(under, key=lambda c: (c["box"][2] - c["box"][0]) * (c["box"][3] - c["box"][1]))
+        self.point_at(target["box"])
+        info = self.driver.find_element("id", "hover-info").text
+        self.assertIn("[%d, %d, %d, %d]" % tuple(shown["box"]), info)
+        self.assertIn("{:,} pixels".format(shown["pixels"]), info)
+        self.assertTrue(self.driver.find_element("id", "tooltip").is_displayed())
+
+    def test_documents_with_more_or_fewer_fields_are_drawn(self):
+        # Later schema versions add blocks (and more); a document may lack any list.
+        document = self.open_page("twocol-300dpi.pbm")
+        before = self.canvas()
+        layers = self.driver.execute_script(
+            "const doc = Object.assign({}, window.qkResult, {schema_version: 2,"
+            " blocks: [{box: [200, 250, 1300, 3000]}, [1350, 250, 2350, 3000]], skew_degrees: 0.1});"
+            "window.qkView.setDocument(doc);"
+            "return window.qkView.availableLayers().map((layer) => layer.id);")
+        self.assertIn("blocks", layers)
+        self.assertNotEqual(self.canvas(), before)
+        layers = self.driver.execute_script(
+            "window.qkView.setDocument({page: window.qkResult.page, components: {count: 0}});"
+            "return window.qkView.availableLayers().map((layer) => layer.id);")
+        self.assertEqual(layers, [])
+        self.canvas()
+        self.driver.execute_script("window.qkView.setDocument(window.qkResult)")
+        self.assertEqual(self.canvas(), before)
+        self.assertTrue(document["lines"])
+
+    def test_clicking_a_line_lists_its_characters(self):
+        document = self.open_page("twocol-300dpi.pbm")
+        line = document["lines"][5]
+        x, y = self.point_at(line["box"], click=True)
         items = self.driver.find_elements("css selector", "#characters li")
         self.assertEqual(len(items), len(line["characters"]))
         self.assertTrue(items[0].text.startswith("[%d, %d, %d, %d]" % tuple(line["characters"][0])))
