@@ -304,8 +304,8 @@ function fillPanel(doc, elapsed) {
   row(facts, 'Resolution', doc.page.x_resolution || doc.page.y_resolution
     ? doc.page.x_resolution + ' × ' + doc.page.y_resolution + ' dpi' : 'not given');
   const s = doc.source;
-  row(facts, 'Stored as', s.format.toUpperCase() + ', ' + s.compression + ', ' + s.bits_per_sample + ' bit × ' +
-      s.samples_per_pixel);
+  row(facts, 'Stored as', s.compression === 'browser' ? s.format.toUpperCase() + ', decoded by the browser'
+      : s.format.toUpperCase() + ', ' + s.compression + ', ' + s.bits_per_sample + ' bit × ' + s.samples_per_pixel);
   row(facts, 'Binarised', s.binarisation === 'none' ? 'no: a bitmap' :
       s.binarisation + ' threshold ' + s.threshold);
   if (s.threshold !== null && s.threshold !== undefined) {
