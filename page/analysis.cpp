@@ -4,20 +4,11 @@
 #include <chrono>
 #include <memory>
 
+#include "handles.h"
 #include "qktoolbox.h"
 
 namespace qkpage {
 namespace {
-
-// Owning handles that give each library object back through its own free function.
-template <typename T, auto Free>
-struct Deleter {
-    void operator()(T* object) const { Free(object); }
-};
-using ImagePtr = std::unique_ptr<_qk_image, Deleter<_qk_image, QKImageFree>>;
-using CCLinePtr = std::unique_ptr<_qk_cc_line, Deleter<_qk_cc_line, QKCCLineFree>>;
-using ArrayPtr = std::unique_ptr<_qk_array, Deleter<_qk_array, QKArrayDestroy>>;
-using PeakArrayPtr = std::unique_ptr<_qk_peak_array, Deleter<_qk_peak_array, QKPeakArrayFree>>;
 
 // Records the milliseconds of each step of a page's analysis, one lap a step.
 class StepClock {

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """The browser page in headless Chromium, opened from the file system.
 
-Pages chosen through the file input must give the qkpage tool's document for the same
-file (timings aside), the layers must change what the canvas shows, a damaged file must
-show its error and leave the page working, and nothing may be logged as an error.
+Pages chosen through the file input must give the document that the same code makes
+natively, as the qkpage tool does (web_native_document), for the same file (timings
+aside), the layers must change what the canvas shows, a damaged file must show its error
+and leave the page working, and nothing may be logged as an error.
 
-  browser_test.py --site DIR --tool QKPAGE --chromium PATH --chromedriver PATH
+  browser_test.py --site DIR --native WEB_NATIVE_DOCUMENT --chromium PATH --chromedriver PATH
                   --corpus DIR --work DIR [--screenshot PNG]
 
 Exits 77 (skipped) when the corpus is absent.
@@ -158,10 +159,9 @@ class BrowserPage(unittest.TestCase):
         self.wait_for_status("done: " + name)
         return json.loads(self.driver.execute_script("return JSON.stringify(window.qkResult)"))
 
-    def tool_document(self, name, *options):
+    def native_document(self, name, *options):
         out = self.path(name + ".json")
-        subprocess.run([ARGS.tool, "--components", "--timings", "--json", out, *options, name],
-                       cwd=self.work, check=True)
+        subprocess.run([ARGS.native, *options, name, out], cwd=self.work, check=True)
         with open(out) as file:
             return json.load(file)
 
@@ -172,12 +172,12 @@ class BrowserPage(unittest.TestCase):
             "requestAnimationFrame(() => requestAnimationFrame(() =>"
             " done(document.getElementById('page-canvas').toDataURL())));")
 
-    def test_corpus_pages_give_the_tools_document(self):
+    def test_corpus_pages_give_the_native_document(self):
         for name in CORPUS_PAGES:
             png = name.replace(".pbm", ".png")
             with self.subTest(page=png):
                 found = self.open_page(png)
-                expected = self.tool_document(png)
+                expected = self.native_document(png)
                 self.assertEqual(found["components"]["boxes"], expected["components"]["boxes"])
                 self.assertEqual(found["lines"], expected["lines"])
                 self.assertEqual(without_timings(found), without_timings(expected))
@@ -185,7 +185,7 @@ class BrowserPage(unittest.TestCase):
 
     def test_a_grey_page_follows_the_threshold_slider(self):
         found = self.open_page("grey.png")
-        self.assertEqual(without_timings(found), without_timings(self.tool_document("grey.png")))
+        self.assertEqual(without_timings(found), without_timings(self.native_document("grey.png")))
         self.assertEqual(found["source"]["binarisation"], "otsu")
         for threshold in [60, 140]:
             with self.subTest(threshold=threshold):
@@ -199,7 +199,7 @@ class BrowserPage(unittest.TestCase):
                     if found["source"]["threshold"] == threshold and self.status().startswith("done"):
                         break
                     time.sleep(0.05)
-                expected = self.tool_document("grey.png", "--threshold", str(threshold))
+                expected = self.native_document("grey.png", "--threshold", str(threshold))
                 self.assertEqual(without_timings(found), without_timings(expected))
         self.assertNotEqual(found["components"]["count"], 0)
 
@@ -255,7 +255,7 @@ class BrowserPage(unittest.TestCase):
             "document.querySelector('.panel').dispatchEvent(new DragEvent('drop',"
             " {dataTransfer: transfer, bubbles: true, cancelable: true}));", name, content)
         self.wait_for_status("done: " + name)
-        expected = self.tool_document(name)
+        expected = self.native_document(name)
         self.assertEqual(expected["page_count"], 2)
         for index in range(2):
             with self.subTest(page=index + 1):
@@ -294,7 +294,7 @@ class BrowserPage(unittest.TestCase):
             self.driver.get("http://127.0.0.1:%d/index.html" % server.server_address[1])
             self.wait_for_status("ready")
             found = self.open_page(CORPUS_PAGES[0])
-            self.assertEqual(without_timings(found), without_timings(self.tool_document(CORPUS_PAGES[0])))
+            self.assertEqual(without_timings(found), without_timings(self.native_document(CORPUS_PAGES[0])))
         finally:
             self.driver.get(self.page_url)
             self.wait_for_status("ready")
@@ -377,11 +377,11 @@ class BrowserPage(unittest.TestCase):
 def main():
     global ARGS
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    for name in ["site", "tool", "chromium", "chromedriver", "corpus", "work"]:
+    for name in ["site", "native", "chromium", "chromedriver", "corpus", "work"]:
         parser.add_argument("--" + name, required=True)
     parser.add_argument("--screenshot", help="save the page with a line chosen to this PNG")
     ARGS, rest = parser.parse_known_args()
-    ARGS.tool = os.path.abspath(ARGS.tool)
+    ARGS.native = os.path.abspath(ARGS.native)
     ARGS.work = os.path.abspath(ARGS.work)
     if ARGS.screenshot:
         ARGS.screenshot = os.path.abspath(ARGS.screenshot)

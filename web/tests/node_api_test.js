@@ -1,6 +1,7 @@
 // The JavaScript API of qktoolbox.js under node: pages read with readPages and analysed
-// with analyzePage give the qkpage tool's document for the same file (timings aside).
-//   node node_api_test.js --module qktoolbox.js --tool qkpage --corpus DIR --work DIR
+// with analyzePage give the document that the same code makes natively, as the qkpage
+// tool does (web_native_document), for the same file, timings aside.
+//   node node_api_test.js --module qktoolbox.js --native web_native_document --corpus DIR --work DIR
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -16,16 +17,16 @@ function argument(name) {
 }
 
 const modulePath = path.resolve(argument('module'));
-const tool = path.resolve(argument('tool'));
+const native = path.resolve(argument('native'));
 const corpus = argument('corpus');
 const work = argument('work');
 fs.rmSync(work, { recursive: true, force: true });
 fs.mkdirSync(work, { recursive: true });
 
-// The tool's document of `file` (in the work folder), without its timings.
-function toolDocument(file, extra) {
+// The native document of `file` (in the work folder).
+function nativeDocument(file, extra) {
   const out = path.join(work, file + '.json');
-  execFileSync(tool, ['--components', '--json', out].concat(extra || [], [file]), { cwd: work });
+  execFileSync(native, (extra || []).concat([file, out]), { cwd: work });
   return JSON.parse(fs.readFileSync(out, 'utf8'));
 }
 
@@ -88,7 +89,7 @@ function analyseFile(file, options) {
   return qk.analyzePage(page.pixels, page.width, page.height, Object.assign({}, page, { name: file }, options));
 }
 
-test('a PBM, a PGM and a PPM page give the tool\'s document', () => {
+test('a PBM, a PGM and a PPM page give the native document', () => {
   const page = makeGreyPage();
   const rgb = new Uint8Array(page.grey.length * 3);
   page.grey.forEach((value, i) => rgb.fill(value, 3 * i, 3 * i + 3));
@@ -97,18 +98,18 @@ test('a PBM, a PGM and a PPM page give the tool\'s document', () => {
   writePnm('made.ppm', 'P6', page.width, page.height, rgb);
   for (const [file, threshold] of [['made.pbm'], ['made.pgm'], ['made.ppm'], ['made.pgm', 100]]) {
     const extra = threshold === undefined ? [] : ['--threshold', String(threshold)];
-    const expected = toolDocument(file, extra);
-    const found = analyseFile(file, { threshold, timings: false });
-    assert.deepEqual(found, expected, file + ' ' + extra.join(' '));
+    const expected = nativeDocument(file, extra);
+    const found = analyseFile(file, { threshold });
+    assert.deepEqual(withoutTimings(found), withoutTimings(expected), file + ' ' + extra.join(' '));
     assert.ok(expected.components.count > 100 && expected.lines.length >= 16, 'a page worth comparing');
   }
 });
 
-test('a corpus page gives the tool\'s document', (t) => {
+test('a corpus page gives the native document', (t) => {
   const name = 'twocol-300dpi.pbm';
   if (!fs.existsSync(path.join(corpus, name))) return t.skip('no corpus at ' + corpus);
   fs.copyFileSync(path.join(corpus, name), path.join(work, name));
-  const expected = toolDocument(name, ['--timings']);
+  const expected = nativeDocument(name);
   const found = analyseFile(name);
   assert.deepEqual(withoutTimings(found), withoutTimings(expected));
   assert.deepEqual(Object.keys(found.timings_ms), Object.keys(expected.timings_ms));
@@ -156,5 +157,5 @@ test('damaged files and bad arguments throw what is wrong, and the module goes o
     [() => qk.analyzePage(new Uint8Array(1), 70000, 1, { kind: 'grey' }), /16-bit coordinates/],
   ];
   for (const [call, message] of cases) assert.throws(call, message);
-  assert.equal(analyseFile('made.pgm').components.count, toolDocument('made.pgm').components.count);
+  assert.equal(analyseFile('made.pgm').components.count, nativeDocument('made.pgm').components.count);
 });
