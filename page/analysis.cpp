@@ -73,19 +73,27 @@ std::vector<Box> rule_boxes(_qk_cc_line* selected, bool horizontal, int min_leng
     return rules;
 }
 
-// The holes of the largest components by box area.
+// The holes of the largest components by box area; components of equal area come in the
+// list's order, so that the choice and its order do not depend on the sort's library.
 std::vector<ComponentHoles> holes_of_largest(_qk_cc_line* list) {
-    std::vector<_qk_cc*> largest;
+    struct Ranked {
+        long area;
+        std::size_t index;
+        _qk_cc* cc;
+    };
+    std::vector<Ranked> largest;
     for (_qk_cc* cc = list ? list->head : nullptr; cc; cc = cc->next)
-        largest.push_back(cc);
-    const auto area = [](const _qk_cc* cc) { return long{cc->width} * cc->height; };
+        largest.push_back(Ranked{long{cc->width} * cc->height, largest.size(), cc});
     const std::size_t count = std::min<std::size_t>(largest.size(), kHoleComponents);
     std::partial_sort(largest.begin(), largest.begin() + count, largest.end(),
-                      [&](const _qk_cc* a, const _qk_cc* b) { return area(a) > area(b); });
+                      [](const Ranked& a, const Ranked& b) {
+                          return a.area != b.area ? a.area > b.area : a.index < b.index;
+                      });
     std::vector<ComponentHoles> found;
     for (std::size_t i = 0; i < count; ++i) {
-        ComponentHoles entry{Component{box_of(largest[i]->rect), pixels_of(largest[i])}, {}};
-        const CCLinePtr holes(QKCCFindHole(largest[i]));
+        _qk_cc* cc = largest[i].cc;
+        ComponentHoles entry{Component{box_of(cc->rect), pixels_of(cc)}, {}};
+        const CCLinePtr holes(QKCCFindHole(cc));
         entry.holes = components_of(holes.get());
         found.push_back(std::move(entry));
     }

@@ -113,6 +113,25 @@ TEST(Analysis, HolesOfTheLargestComponents) {
     EXPECT_EQ(ring.holes[0].pixels, 72 * 37);
 }
 
+TEST(Analysis, ComponentsOfEqualAreaAreSearchedForHolesInReadingOrder) {
+    // After the big ring and the two rules come the letter rings, 18 of one size: the
+    // first seven in reading order (the six of the first line, then the first of the
+    // second), whatever the sort of the standard library does with ties.
+    const PageAnalysis analysis = Analyse(TestPage());
+    ASSERT_EQ(analysis.holes.size(), static_cast<std::size_t>(qkpage::kHoleComponents));
+    std::vector<Box> expected;
+    for (int line = 0; line < 2; ++line)
+        for (int k = 1; k < 18 && expected.size() < 7; k += 3) {
+            const int x = 20 + k * 13 + (k / 6) * 8;
+            const int top = 20 + line * 40;
+            expected.push_back(Box{x, top + 6, x + 10, top + 20});
+        }
+    std::vector<Box> found;
+    for (std::size_t i = 3; i < analysis.holes.size(); ++i)
+        found.push_back(analysis.holes[i].component.box);
+    EXPECT_EQ(found, expected);
+}
+
 TEST(Analysis, TextLinesAndTheirCharacters) {
     const PageAnalysis analysis = Analyse(TestPage());
     // The three lines of letters and, below the rule, the ring: not too tall for text.
