@@ -22,6 +22,11 @@ namespace fs = std::filesystem;
 // The name of the file that shows the output folder takes new files (made and removed).
 constexpr char kProbeName[] = "probe";
 
+// A count and its word: "1 file", "2 files".
+std::string counted(long count, const char* singular, const char* plural) {
+    return std::to_string(count) + " " + (count == 1 ? singular : plural);
+}
+
 // What the workers share: the next file to take and the counts for the progress bar.
 class Progress {
   public:
@@ -63,9 +68,10 @@ class Progress {
         constexpr int kWidth = 30;
         const int filled = files_ ? static_cast<int>(kWidth * done_ / files_) : kWidth;
         const double elapsed = seconds();
-        std::fprintf(stderr, "\r[%s%s] %zu/%zu files, %ld pages, %.1f pages/s",
+        std::fprintf(stderr, "\r[%s%s] %zu/%zu files, %s, %.1f pages/s",
                      std::string(filled, '#').c_str(), std::string(kWidth - filled, ' ').c_str(),
-                     done_, files_, pages_, elapsed > 0 ? pages_ / elapsed : 0.0);
+                     done_, files_, counted(pages_, "page", "pages").c_str(),
+                     elapsed > 0 ? pages_ / elapsed : 0.0);
         std::fflush(stderr);
     }
 
@@ -87,11 +93,6 @@ bool make_folder_of(const std::string& path, std::string& error) {
     if (!code) return true;
     error = "cannot make the folder " + folder.string() + ": " + code.message();
     return false;
-}
-
-// A count and its word: "1 file", "2 files".
-std::string counted(long count, const char* singular, const char* plural) {
-    return std::to_string(count) + " " + (count == 1 ? singular : plural);
 }
 
 }  // namespace
