@@ -95,11 +95,6 @@ bool DecodePnmPages(const std::uint8_t* data, std::size_t size, const DecodeLimi
     return DecodePnmFile(data, size, limits, sink, error, {});
 }
 
-bool DecodeTiffPages(const std::uint8_t* data, std::size_t size, const DecodeLimits& limits,
-                     const PageSink& sink, std::string* error) {
-    return DecodeTiffFile(data, size, limits, sink, error, {});
-}
-
 bool DecodePages(const std::uint8_t* data, std::size_t size, const DecodeLimits& limits,
                  const PageSink& sink, std::string* error, const PageErrorSink& page_error) {
     const auto starts = [&](const char* signature, std::size_t length) {

@@ -356,4 +356,9 @@ bool DecodeTiffFile(const std::uint8_t* data, std::size_t size, const DecodeLimi
     return true;
 }
 
+bool DecodeTiffPages(const std::uint8_t* data, std::size_t size, const DecodeLimits& limits,
+                     const PageSink& sink, std::string* error) {
+    return DecodeTiffFile(data, size, limits, sink, error, {});
+}
+
 }  // namespace qkpage

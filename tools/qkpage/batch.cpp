@@ -15,6 +15,11 @@
 namespace qkpage {
 namespace {
 
+// A count and its word: "1 file", "2 files".
+std::string counted(long count, const char* singular, const char* plural) {
+    return std::to_string(count) + " " + (count == 1 ? singular : plural);
+}
+
 // What the workers share: the next file to take and the counts for the progress bar.
 class Progress {
   public:
@@ -56,9 +61,10 @@ class Progress {
         constexpr int kWidth = 30;
         const int filled = files_ ? static_cast<int>(kWidth * done_ / files_) : kWidth;
         const double elapsed = seconds();
-        std::fprintf(stderr, "\r[%s%s] %zu/%zu files, %ld pages, %.1f pages/s",
+        std::fprintf(stderr, "\r[%s%s] %zu/%zu files, %s, %.1f pages/s",
                      std::string(filled, '#').c_str(), std::string(kWidth - filled, ' ').c_str(),
-                     done_, files_, pages_, elapsed > 0 ? pages_ / elapsed : 0.0);
+                     done_, files_, counted(pages_, "page", "pages").c_str(),
+                     elapsed > 0 ? pages_ / elapsed : 0.0);
         std::fflush(stderr);
     }
 
@@ -70,11 +76,6 @@ class Progress {
     long pages_ = 0;
     const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
-
-// A count and its word: "1 file", "2 files".
-std::string counted(long count, const char* singular, const char* plural) {
-    return std::to_string(count) + " " + (count == 1 ? singular : plural);
-}
 
 }  // namespace
 
