@@ -139,7 +139,7 @@ def test_a_progress_bar_only_on_a_terminal(tmp_path, client, pages):
     # script gives the command a terminal and copies what it writes there to a file.
     subprocess.run(["script", "-qec", shlex.join(map(str, command)), tmp_path / "typescript"],
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-    assert "] 1/1 files, 1 pages" in (tmp_path / "typescript").read_text()
+    assert "] 1/1 files, 1 page," in (tmp_path / "typescript").read_text()
 
 
 def test_bad_arguments_raise_before_anything_runs(tmp_path, client):

@@ -43,7 +43,7 @@ class Progress:
         rate = self.pages / elapsed if elapsed > 0 else 0.0
         sys.stderr.write(
             f"\r[{'#' * filled}{' ' * (self.WIDTH - filled)}] {self.done}/{self.files} files, "
-            f"{self.pages} pages, {rate:.1f} pages/s"
+            f"{self.pages} {'page' if self.pages == 1 else 'pages'}, {rate:.1f} pages/s"
         )
         sys.stderr.flush()
 

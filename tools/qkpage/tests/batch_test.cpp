@@ -280,7 +280,7 @@ TEST(ToolBatch, AProgressBarOnlyOnATerminal) {
                                 "' >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::string screen = ReadText(dir / "typescript");
-    EXPECT_NE(screen.find("] 1/1 files, 1 pages"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("] 1/1 files, 1 page,"), std::string::npos) << screen;
     EXPECT_EQ(RunTool({"--out-dir", dir / "out", dir / "page.pbm"}).err, "");
 }
 
