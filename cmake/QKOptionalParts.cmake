@@ -3,7 +3,7 @@
 #
 # A part is one line in the top-level CMakeLists.txt:
 #
-#   qk_optional_part(<title> OPTION <var> DIRECTORY <dir>
+#   qk_optional_part(<title> OPTION <var> [DIRECTORY <dir>]
 #                    [FIND "<find_package arguments>" ...] [DEBIAN <package> ...]
 #                    [REQUIRES <part option> ...] [HINT <text>])
 #
@@ -18,7 +18,8 @@
 # the part without looking. REQUIRES names the options of parts this one builds on (given
 # earlier): when one of them is not built, neither is this one (an error when ON). HINT is added to the skip line. Each FIND entry is the argument list of one find_package
 # call; every DEBIAN package must be listed in scripts/debian-packages, which the test
-# command installs from. After the call ${var}_ENABLED tells whether the part is built.
+# command installs from. After the call ${var}_ENABLED tells whether the part is built;
+# without DIRECTORY the caller adds what the part builds.
 #
 # An optional package of a program that is built anyway (the page demo's PNG output):
 #
@@ -121,7 +122,9 @@ function(qk_optional_part title)
   else()
     set(enabled ON)
     message(STATUS "Building the ${title}")
-    add_subdirectory(${part_DIRECTORY})
+    if(part_DIRECTORY)
+      add_subdirectory(${part_DIRECTORY})
+    endif()
   endif()
   set(${part_OPTION}_ENABLED ${enabled} PARENT_SCOPE)
 endfunction()

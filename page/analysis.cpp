@@ -7,7 +7,7 @@
 
 #include "bitmap_view.h"
 #include "classify.h"
-#include "library_handles.h"
+#include "handles.h"
 #include "lines.h"
 #include "measures.h"
 #include "pieces.h"
@@ -107,7 +107,7 @@ bool AnalysePage(const Raster& bitmap, const AnalysisOptions& options, PageAnaly
 
     // The 8-connected components of the set pixels; no list means a blank page, unless
     // the page has set pixels and memory ran out.
-    CCLineHandle list_owner(QKCCLineGet(image));
+    CCLinePtr list_owner(QKCCLineGet(image));
     _qk_cc_line* list = list_owner.get();
     if (!list && has_set_pixels(bitmap)) {
         if (error) *error = "out of memory";

@@ -1,5 +1,7 @@
 #include "bitmap_view.h"
 
+#include <algorithm>
+
 namespace qkpage {
 
 BitmapView::BitmapView(const Raster& bitmap) : rows_(bitmap.height) {
@@ -7,7 +9,8 @@ BitmapView::BitmapView(const Raster& bitmap) : rows_(bitmap.height) {
     auto* pixels = const_cast<unsigned char*>(bitmap.pixels.data());
     for (int y = 0; y < bitmap.height; ++y)
         rows_[y] = pixels + static_cast<std::size_t>(y) * bitmap.stride;
-    record_.width = static_cast<unsigned short>(8 * line_bytes);
+    // A span of 65536 columns is recorded 65535 wide, as QKImageGenerate records it.
+    record_.width = static_cast<unsigned short>(std::min(8 * line_bytes, 65535));
     record_.height = static_cast<unsigned short>(bitmap.height);
     record_.pixel_type = 0;
     record_.line_bytes = static_cast<unsigned short>(line_bytes);

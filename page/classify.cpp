@@ -9,6 +9,13 @@ namespace {
 // longer ones are letters.
 constexpr int kSmallStrokes = 2;
 
+// No letter is less than this many pixels tall.
+constexpr int kMinLetterPixels = 4;
+
+// Letters are taller than two strokes; when hardly any component is (fewer than this share
+// of those taller than one), the letters are solid: heavy type, blots.
+constexpr float kThinShare = 0.1f;
+
 // Marks are smaller than this share of the text height on both sides: full stops,
 // commas, the dots of i and j, accents, hyphens.
 constexpr float kMarkShare = 0.5f;
@@ -18,10 +25,15 @@ constexpr float kMarkShare = 0.5f;
 TextScale MeasureText(const std::vector<Piece>& pieces, int stroke) {
     TextScale scale;
     scale.stroke = std::max(stroke, 1);
-    std::vector<int> heights;
+    // The letters are taller than two strokes; solid ones are only taller than one.
+    std::vector<int> heights, solid;
     heights.reserve(pieces.size());
-    for (const Piece& piece : pieces)
+    for (const Piece& piece : pieces) {
+        if (piece.height() < kMinLetterPixels || piece.height() <= scale.stroke) continue;
+        solid.push_back(piece.height());
         if (piece.height() > kSmallStrokes * scale.stroke) heights.push_back(piece.height());
+    }
+    if (heights.size() < kThinShare * solid.size()) heights.swap(solid);
     if (heights.empty()) {
         scale.height = static_cast<float>(scale.stroke);
         scale.text = false;

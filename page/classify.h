@@ -12,8 +12,9 @@ namespace qkpage {
 
 // The page's text sizes: `stroke` is the library's stroke width of the page; the height
 // is the median height of the components that are neither specks nor marks by their
-// size alone (more than two strokes tall). A page without such components gets the
-// stroke's height and no text: all its components are specks.
+// size alone (more than two strokes tall, or for solid letters more than one, and at
+// least four pixels). A page without such components gets the stroke's height and no
+// text: all its components are specks.
 TextScale MeasureText(const std::vector<Piece>& pieces, int stroke);
 
 // Sets the role of every piece from its page size: specks (no side longer than the

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "library_handles.h"
+#include "handles.h"
 
 namespace qkpage {
 namespace {
@@ -89,7 +89,7 @@ std::vector<ComponentHoles> HolesOfLargest(const std::vector<_qk_cc*>& component
     std::vector<ComponentHoles> found;
     for (std::size_t i = 0; i < count; ++i) {
         ComponentHoles entry{Component{BoxOf(largest[i]->rect), PixelsOf(largest[i])}, {}};
-        const CCLineHandle holes(QKCCFindHole(largest[i]));
+        const CCLinePtr holes(QKCCFindHole(largest[i]));
         entry.holes = ComponentsOf(holes.get());
         found.push_back(std::move(entry));
     }
@@ -104,7 +104,7 @@ std::vector<RowPeak> RowPeaks(_qk_image* image) {
     const int highest = signal.empty() ? 0 : *std::max_element(signal.begin(), signal.end());
     QKArrayRemoveSmallPeak(signal.data(), height,
                            static_cast<unsigned short>(highest / kPeakToleranceDivisor));
-    const PeakArrayHandle peaks(
+    const PeakArrayPtr peaks(
         QKPeakArrayFind(signal.data(), height, 0, height, QK_PEAK_PEAK | QK_PEAK_STRICT));
     std::vector<RowPeak> found;
     for (int i = 0; i < QKPeakArrayGetPeakNumber(peaks.get()); ++i) {

@@ -5,9 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "page_pictures.h"
-#include "support/corpus.h"
-#include "support/handles.h"
+#include "corpus.h"
+#include "handles.h"
+#include "page_testing.h"
+#include "synthetic_page.h"
 
 namespace {
 
@@ -15,24 +16,10 @@ using qkpage::Box;
 using qkpage::PageAnalysis;
 
 PageAnalysis Analyse(const PbmPage& page) {
-    return ::Analyse(RasterFromPbm(page));
-}
-
-// The page's components as the library extracts and orders them (top to bottom, then
-// left to right), with exact pixel counts from their run chains.
-std::vector<qkpage::Component> LibraryComponents(const PbmPage& page) {
-    ImagePtr image(ImageFromPbm(page));
-    CCLinePtr list(QKCCLineGet(image.get()));
-    QKCCLineSort(list.get(), QK_CC_ORDER_TOP_LEFT);
-    std::vector<qkpage::Component> components;
-    for (const _qk_cc* cc = list ? list->head : nullptr; cc; cc = cc->next) {
-        long pixels = 0;
-        for (const _qk_cc_run* run = cc->first_run; run; run = run->next)
-            pixels += run->end - run->start;
-        components.push_back(qkpage::Component{
-            Box{cc->rect.left, cc->rect.top, cc->rect.right, cc->rect.bottom}, pixels});
-    }
-    return components;
+    PageAnalysis analysis;
+    std::string error;
+    EXPECT_TRUE(qkpage::AnalysePage(RasterFromPbm(page), analysis, &error)) << error;
+    return analysis;
 }
 
 long SetPixels(const PbmPage& page) {
@@ -63,7 +50,7 @@ void ExpectComponentsOfTheLibrary(const PbmPage& page, const PageAnalysis& analy
 }
 
 TEST(Analysis, TheComponentsAreTheLibrarysInReadingOrder) {
-    const PbmPage page = SamplePage();
+    const PbmPage page = TestPage();
     const PageAnalysis analysis = Analyse(page);
     EXPECT_EQ(analysis.width, page.width);
     EXPECT_EQ(analysis.height, page.height);
@@ -75,7 +62,7 @@ TEST(Analysis, TheComponentsAreTheLibrarysInReadingOrder) {
 }
 
 TEST(Analysis, ABlankPageHasNothingOnIt) {
-    PbmPage page = SamplePage();
+    PbmPage page = TestPage();
     std::fill(page.bits.begin(), page.bits.end(), 0);
     const PageAnalysis analysis = Analyse(page);
     EXPECT_TRUE(analysis.components.empty());
@@ -89,7 +76,7 @@ TEST(Analysis, ABlankPageHasNothingOnIt) {
 }
 
 TEST(Analysis, EveryStepIsTimed) {
-    const PageAnalysis analysis = Analyse(SamplePage());
+    const PageAnalysis analysis = Analyse(TestPage());
     ASSERT_GE(analysis.timings.size(), 4u);
     EXPECT_EQ(analysis.timings[1].first, "extraction");
     EXPECT_EQ(analysis.timings.back().first, "total");
@@ -100,7 +87,7 @@ TEST(Analysis, EveryStepIsTimed) {
 }
 
 TEST(Analysis, StrokeWidthIsTheLibrarysOverBothDirections) {
-    const PbmPage page = SamplePage();
+    const PbmPage page = TestPage();
     const PageAnalysis analysis = Analyse(page);
     ImagePtr image(ImageFromPbm(page));
     CCLinePtr list(QKCCLineGet(image.get()));
@@ -109,7 +96,7 @@ TEST(Analysis, StrokeWidthIsTheLibrarysOverBothDirections) {
 }
 
 TEST(Analysis, RuleLinesAreTheLongThinStrokes) {
-    const PageAnalysis analysis = Analyse(SamplePage());
+    const PageAnalysis analysis = Analyse(TestPage());
     // The letters' bars are too short to be rules; the ring's long sides are long enough
     // but hold too few of its pixels for it to be a frame.
     EXPECT_EQ(analysis.horizontal_rules, (std::vector<Box>{{20, 140, 280, 143}}));
@@ -117,7 +104,7 @@ TEST(Analysis, RuleLinesAreTheLongThinStrokes) {
 }
 
 TEST(Analysis, HolesOfTheLargestComponents) {
-    const PageAnalysis analysis = Analyse(SamplePage());
+    const PageAnalysis analysis = Analyse(TestPage());
     ASSERT_EQ(analysis.holes.size(), static_cast<std::size_t>(qkpage::kHoleComponents));
     // The big ring first, then the rules and the tallest letters, which have none.
     const qkpage::ComponentHoles& ring = analysis.holes.front();
@@ -127,8 +114,27 @@ TEST(Analysis, HolesOfTheLargestComponents) {
     EXPECT_EQ(ring.holes[0].pixels, 72 * 37);
 }
 
+TEST(Analysis, ComponentsOfEqualAreaAreSearchedForHolesInReadingOrder) {
+    // After the big ring and the two rules come the letter rings, 18 of one size: the
+    // first seven in reading order (the six of the first line, then the first of the
+    // second), whatever the sort of the standard library does with ties.
+    const PageAnalysis analysis = Analyse(TestPage());
+    ASSERT_EQ(analysis.holes.size(), static_cast<std::size_t>(qkpage::kHoleComponents));
+    std::vector<Box> expected;
+    for (int line = 0; line < 2; ++line)
+        for (int k = 1; k < 18 && expected.size() < 7; k += 3) {
+            const int x = 20 + k * 13 + (k / 6) * 8;
+            const int top = 20 + line * 40;
+            expected.push_back(Box{x, top + 6, x + 10, top + 20});
+        }
+    std::vector<Box> found;
+    for (std::size_t i = 3; i < analysis.holes.size(); ++i)
+        found.push_back(analysis.holes[i].component.box);
+    EXPECT_EQ(found, expected);
+}
+
 TEST(Analysis, TextLinesAndTheirCharacters) {
-    const PageAnalysis analysis = Analyse(SamplePage());
+    const PageAnalysis analysis = Analyse(TestPage());
     // The three lines of letters, one block, and below the rule the ring, not too tall
     // for text, a block of its own; the rules are not text, the speck is in no line.
     ASSERT_EQ(analysis.lines.size(), 4u);
@@ -136,9 +142,6 @@ TEST(Analysis, TextLinesAndTheirCharacters) {
     EXPECT_EQ(analysis.blocks[0].lines, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(analysis.blocks[0].box, (Box{23, 20, 263, 120}));
     EXPECT_EQ(analysis.blocks[1].lines, (std::vector<int>{3}));
-    const qkpage::TextLine& ring = analysis.lines[3];
-    EXPECT_EQ(ring.box, (Box{40, 150, 120, 195}));
-    EXPECT_EQ(ring.characters, (std::vector<Box>{{40, 150, 120, 195}}));
     for (int line = 0; line < 3; ++line) {
         const qkpage::TextLine& found = analysis.lines[line];
         const int top = 20 + line * 40;
@@ -151,12 +154,15 @@ TEST(Analysis, TextLinesAndTheirCharacters) {
             EXPECT_EQ(found.characters[k], expected) << "line " << line << " character " << k;
         }
     }
+    const qkpage::TextLine& ring = analysis.lines[3];
+    EXPECT_EQ(ring.box, (Box{40, 150, 120, 195}));
+    EXPECT_EQ(ring.characters, (std::vector<Box>{{40, 150, 120, 195}}));
     EXPECT_EQ(analysis.skew_degrees, 0);
     EXPECT_EQ(analysis.direction, qkpage::Direction::kLeftToRight);
 }
 
 TEST(Analysis, RowPeaksAreTheStrictPeaksOfTheSmoothedRowProfile) {
-    const PbmPage page = SamplePage();
+    const PbmPage page = TestPage();
     const PageAnalysis analysis = Analyse(page);
     std::vector<int> profile(page.height, 0);
     for (int y = 0; y < page.height; ++y)

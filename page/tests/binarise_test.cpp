@@ -8,7 +8,8 @@
 #include <cmath>
 #include <random>
 
-#include "page_pictures.h"
+#include "page_testing.h"
+#include "synthetic_page.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ qkpage::Raster GreyPage(const PbmPage& page, const std::vector<std::uint8_t>& gr
 }
 
 TEST(Binarise, NoisyGreyPageGivesBackItsBitmap) {
-    const PbmPage page = SamplePage();
+    const PbmPage page = TestPage();
     qkpage::Raster raster = GreyPage(page, GreySamples(page, 60, 190, 40));
     const qkpage::Binarisation used = qkpage::Binarise(raster, -1);
     EXPECT_STREQ(used.method, "otsu");
@@ -94,7 +95,7 @@ TEST(Binarise, NoisyGreyPageGivesBackItsBitmap) {
 }
 
 TEST(Binarise, AFixedThresholdKeepsValuesAtOrBelowItBlack) {
-    const PbmPage page = SamplePage();
+    const PbmPage page = TestPage();
     for (const auto& [threshold, black] :
          {std::pair{59, false}, {60, true}, {189, true}, {190, true}}) {
         qkpage::Raster raster = GreyPage(page, GreySamples(page, 60, 190, 0));
@@ -128,7 +129,7 @@ TEST(Binarise, ColourGoesThroughLuma) {
 }
 
 TEST(Binarise, ABitmapIsLeftAsItIs) {
-    const PbmPage page = SamplePage();
+    const PbmPage page = TestPage();
     qkpage::Raster raster;
     raster.width = page.width;
     raster.height = page.height;

@@ -7,9 +7,9 @@
 
 #include <random>
 
+#include "corpus.h"
+#include "handles.h"
 #include "page_pictures.h"
-#include "support/corpus.h"
-#include "support/handles.h"
 
 namespace {
 

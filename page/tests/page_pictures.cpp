@@ -29,48 +29,6 @@ void set(PbmPage& page, int x, int y) {
 
 }  // namespace
 
-PbmPage SamplePage() {
-    Sketch sketch(317, 200);  // not a whole number of bytes: rows end in padding bits
-    for (int line = 0; line < 3; ++line) {
-        const int top = 20 + line * 40;
-        for (int k = 0; k < 18; ++k) {
-            const int x = 20 + k * 13 + (k / 6) * 8;  // words of six letters
-            if (k % 3 == 1)
-                sketch.Ring(x, top + 6, x + 10, top + 20, 2);
-            else
-                sketch.Fill(x + 3, top, x + 6, top + 20);
-        }
-    }
-    sketch.Fill(20, 140, 280, 143);  // a horizontal rule
-    sketch.Fill(300, 10, 303, 190);  // a vertical rule
-    sketch.Ring(40, 150, 120, 195, 4);
-    sketch.Fill(12, 5, 13, 6);  // a speck
-    return sketch.page();
-}
-
-qkpage::Raster RasterFromPbm(const PbmPage& page) {
-    qkpage::Raster raster;
-    raster.width = page.width;
-    raster.height = page.height;
-    raster.stride = page.stride;
-    raster.pixels = page.bits;
-    raster.x_resolution = raster.y_resolution = 300;
-    return raster;
-}
-
-std::vector<std::uint8_t> GreySamples(const PbmPage& page, int dark, int light, int noise) {
-    std::vector<std::uint8_t> grey(static_cast<std::size_t>(page.width) * page.height);
-    unsigned state = 12345;
-    for (int y = 0; y < page.height; ++y)
-        for (int x = 0; x < page.width; ++x) {
-            state = state * 1103515245 + 12345;
-            const int shift = noise ? static_cast<int>((state >> 16) % (2 * noise + 1)) - noise : 0;
-            grey[y * page.width + x] = static_cast<std::uint8_t>(
-                std::min(255, std::max(0, (page.pixel(x, y) ? dark : light) + shift)));
-        }
-    return grey;
-}
-
 Sketch::Sketch(int width, int height) {
     page_.width = width;
     page_.height = height;

@@ -1,28 +1,17 @@
 #ifndef QKPAGE_TESTS_PAGE_PICTURES_H
 #define QKPAGE_TESTS_PAGE_PICTURES_H
 
-// Pages for the page analysis's tests, drawn from boxes: the small sample page of the
-// layer's interface tests, and pages of letter-like glyphs set in lines and columns, as
-// 300-dpi text would be, which can be turned by an angle and sprinkled with specks.
+// Pages for the layout tests of the page analysis, drawn from boxes: letter-like glyphs set
+// in lines and columns as 300-dpi text would be, whose lines' boxes are known, which can
+// be turned by an angle and sprinkled with specks.
 
 #include <cstdint>
 #include <vector>
 
 #include "analysis.h"
+#include "page_testing.h"
 #include "pbm.h"
 #include "raster.h"
-
-// A 317 x 200 page: three lines of letter-like shapes (bars and rings), a horizontal rule
-// under them, a vertical rule at the right, a large ring with a hole and a speck of one
-// pixel at (12, 5).
-PbmPage SamplePage();
-
-// The page as the bitmap the analysis takes, at 300 dpi.
-qkpage::Raster RasterFromPbm(const PbmPage& page);
-
-// The same page as grey samples: black pixels `dark`, the others `light`, each moved by
-// up to `noise` (deterministic).
-std::vector<std::uint8_t> GreySamples(const PbmPage& page, int dark, int light, int noise);
 
 // The sizes of the glyphs, as 10-point text at 300 dpi sets them.
 constexpr int kXHeight = 20;
