@@ -61,6 +61,13 @@ void Analysis(benchmark::State& state, const PbmPage& page) {
     }
     for (const auto& step : steps)
         state.counters[step.first + "_ms"] = step.second / runs;
+    // The whole analysis against the extraction alone, with and without the stroke width
+    // (the one step that builds every component's runs).
+    if (steps["extraction"] > 0) {
+        state.counters["total_per_extraction"] = steps["total"] / steps["extraction"];
+        state.counters["without_stroke_per_extraction"] =
+            (steps["total"] - steps["stroke_width"]) / steps["extraction"];
+    }
 }
 
 void Report(benchmark::State& state, const PbmPage& page) {
