@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
+#include <cstddef>
 
 #include "bitmap_view.h"
 #include "classify.h"
@@ -158,9 +157,6 @@ bool AnalysePage(const Raster& bitmap, const AnalysisOptions& options, PageAnaly
                              : options.direction;
     blocks = OrderBlocks(groups, std::move(blocks), scale, analysis.direction);
     order_lines(groups, blocks, pieces, analysis);
-    if (std::getenv("QKPAGE_DEBUG"))
-        std::fprintf(stderr, "scale h=%.1f stroke=%d skew=%.2f lines=%zu\n", scale.height,
-                     scale.stroke, analysis.skew_degrees, analysis.lines.size());
     clock.lap("blocks");
 
     analysis.row_peaks = RowPeaks(image);

@@ -36,23 +36,11 @@ bool clear_stretch(const PieceIndex& index, float left, float right, float top, 
     return right - x >= width;
 }
 
-int find(std::vector<int>& parent, int i) {
-    while (parent[i] != i) {
-        parent[i] = parent[parent[i]];
-        i = parent[i];
-    }
-    return i;
-}
-
-// The number of different values among the first of each pair for each key.
-std::vector<int> distinct_per_key(std::vector<std::pair<int, int>> key_value, std::size_t keys) {
-    std::sort(key_value.begin(), key_value.end());
-    key_value.erase(std::unique(key_value.begin(), key_value.end()), key_value.end());
-    std::vector<int> count(keys, 0);
-    for (const auto& kv : key_value)
-        ++count[kv.first];
-    return count;
-}
+// Each gap is stacked on the first of the next this many gaps below it that overlap it
+// and have a clear stretch between them: a wide gap of another line may come between.
+constexpr int kStackTries = 4;
+// A channel is followed through at most this many gaps: enough for the rows it needs.
+constexpr std::size_t kChannelVisits = 64;
 
 }  // namespace
 
@@ -67,83 +55,104 @@ std::vector<bool> Separating(const std::vector<RowGap>& gaps, const PieceIndex& 
                      [&](int a, int b) { return gaps[a].top < gaps[b].top; });
     const float width = kSeparatorWidths * scale.height;
     const float margin = kEdgeShare * scale.height;
-    std::vector<int> parent(n);
-    std::iota(parent.begin(), parent.end(), 0);
+    std::vector<std::vector<int>> links(n);
     std::vector<std::pair<float, float>> covered;
     for (std::size_t k = 0; k < n; ++k) {
         const RowGap& g = gaps[order[k]];
-        for (std::size_t m = k + 1; m < n; ++m) {
+        int tries = 0;
+        for (std::size_t m = k + 1; m < n && tries < kStackTries; ++m) {
             const RowGap& h = gaps[order[m]];
             if (h.top < g.bottom) continue;  // on the same row, or overlapping it
             const float left = std::max(g.left, h.left), right = std::min(g.right, h.right);
             if (right - left < width) continue;
+            ++tries;
             if (clear_stretch(obstacles, left + margin, right - margin, g.bottom, h.top,
                               width - 2 * margin, covered)) {
-                const int a = find(parent, order[k]), b = find(parent, order[m]);
-                parent[std::max(a, b)] = std::min(a, b);
+                links[order[k]].push_back(order[m]);
+                links[order[m]].push_back(order[k]);
+                break;
             }
-            break;
         }
     }
-    // A stack separates when it has enough different fragments on both sides: the number
-    // of an equation stands beside both the main row and the fraction of its equation.
-    std::vector<std::pair<int, int>> lefts, rights;
-    for (std::size_t i = 0; i < n; ++i) {
-        const int stack = find(parent, static_cast<int>(i));
-        lefts.emplace_back(stack, gaps[i].left_fragment);
-        rights.emplace_back(stack, gaps[i].right_fragment);
-    }
-    const std::vector<int> left_count = distinct_per_key(lefts, n);
-    const std::vector<int> right_count = distinct_per_key(rights, n);
-    // ... on enough rows, and most of its rows share a stretch a separator wide: gaps that
-    // meet by chance in loose lines drift from row to row. The raised and lowered parts of
-    // a formula make gaps of their own within one row, which count once: rows are taken
-    // top to bottom, a new one starting a row's height below the first gap of the last,
-    // and a row spans its gaps.
+    // A gap separates when a channel a separator wide runs through it along the links:
+    // followed from the gap as long as the stretch all gaps so far share stays that wide,
+    // it has kSeparatorRows rows, as many different fragments on each side, and on one
+    // side as many rows whose fragments line up, as the lines of a column or the cells of
+    // a table column do (the numbers of two equations linked to a gutter through a short
+    // line's wide gap do not). Gaps within kRowHeights of each other (the raised and lowered parts
+    // of a formula) are one row; gaps that meet by chance in loose lines drift apart from
+    // row to row.
     const float row = kRowHeights * scale.height;
-    std::vector<std::vector<std::pair<float, float>>> rows(n);
-    std::vector<float> row_top(n, 0);
-    for (const int i : order) {
-        std::vector<std::pair<float, float>>& spans = rows[find(parent, i)];
-        if (spans.empty() || gaps[i].top >= row_top[find(parent, i)] + row) {
-            spans.emplace_back(gaps[i].left, gaps[i].right);
-            row_top[find(parent, i)] = gaps[i].top;
-        } else {
-            spans.back().first = std::min(spans.back().first, gaps[i].left);
-            spans.back().second = std::max(spans.back().second, gaps[i].right);
-        }
-    }
-    std::vector<bool> stack_separates(n, false);
-    std::vector<std::pair<float, int>> edges;
-    for (std::size_t s = 0; s < n; ++s) {
-        const std::vector<std::pair<float, float>>& spans = rows[s];
-        const int count = static_cast<int>(spans.size());
-        if (count < kSeparatorRows || std::min(left_count[s], right_count[s]) < kSeparatorRows)
-            continue;
-        // The widest stretch inside kSharedShare of the rows, from their sorted edges.
-        edges.clear();
-        for (const auto& span : spans) {
-            edges.emplace_back(span.first, 1);
-            edges.emplace_back(span.second, -1);
-        }
-        std::sort(edges.begin(), edges.end());
-        const int need = static_cast<int>(std::ceil(kSharedShare * count));
-        int inside = 0;
-        float from = 0, widest = 0;
-        for (const auto& [x, step] : edges) {
-            if (inside >= need) widest = std::max(widest, x - from);
-            inside += step;
-            if (inside >= need) from = x;
-        }
-        stack_separates[s] = widest >= width;
-    }
+    const float slack = kEdgeSlackHeights * scale.height;
     std::vector<bool> separating(n, false);
-    for (std::size_t i = 0; i < n; ++i) {
-        separating[i] = stack_separates[find(parent, static_cast<int>(i))];
+    std::vector<int> seen(n, -1), queue;
+    std::vector<std::pair<float, float>> edges;  // an edge's x and its gap's top
+    std::vector<int> lefts, rights;
+    const auto add = [](std::vector<int>& values, int value) {
+        if (std::find(values.begin(), values.end(), value) == values.end()) values.push_back(value);
+    };
+    // The number of rows among the tops.
+    std::vector<float> tops;
+    const auto rows_of = [&](const std::vector<float>& list) {
+        std::vector<float> sorted = list;
+        std::sort(sorted.begin(), sorted.end());
+        int count = 0;
+        float last = 0;
+        for (const float top : sorted)
+            if (count == 0 || top >= last + row) {
+                ++count;
+                last = top;
+            }
+        return count;
+    };
+    for (std::size_t start = 0; start < n; ++start) {
+        queue.assign(1, static_cast<int>(start));
+        seen[start] = static_cast<int>(start);
+        float left = gaps[start].left, right = gaps[start].right;
+        for (std::size_t q = 0; q < queue.size() && queue.size() < kChannelVisits; ++q)
+            for (const int next : links[queue[q]]) {
+                if (seen[next] == static_cast<int>(start)) continue;
+                const float l = std::max(left, gaps[next].left),
+                            r = std::min(right, gaps[next].right);
+                if (r - l < width) continue;
+                seen[next] = static_cast<int>(start);
+                queue.push_back(next);
+                left = l;
+                right = r;
+            }
+        lefts.clear();
+        rights.clear();
+        tops.clear();
+        for (const int i : queue) {
+            add(lefts, gaps[i].left_fragment);
+            add(rights, gaps[i].right_fragment);
+            tops.push_back(gaps[i].top);
+        }
+        if (rows_of(tops) < kSeparatorRows ||
+            static_cast<int>(std::min(lefts.size(), rights.size())) < kSeparatorRows)
+            continue;
+        // The most rows whose fragments on one side end (begin) within `slack` of each other.
+        int aligned = 0;
+        for (const bool on_left : {true, false}) {
+            edges.clear();
+            for (const int i : queue)
+                edges.emplace_back(on_left ? gaps[i].left : gaps[i].right, gaps[i].top);
+            std::sort(edges.begin(), edges.end());
+            for (std::size_t a = 0; a < edges.size() && aligned < kSeparatorRows; ++a) {
+                tops.clear();
+                for (std::size_t b = a;
+                     b < edges.size() && edges[b].first <= edges[a].first + slack; ++b)
+                    tops.push_back(edges[b].second);
+                aligned = std::max(aligned, rows_of(tops));
+            }
+        }
+        separating[start] = aligned >= kSeparatorRows;
+    }
+    for (std::size_t start = 0; start < n; ++start) {
         for (const LevelBox& rule : vertical_rules)
-            if (rule.left >= gaps[i].left && rule.right <= gaps[i].right &&
-                rule.top < gaps[i].bottom && rule.bottom > gaps[i].top)
-                separating[i] = true;
+            if (rule.left >= gaps[start].left && rule.right <= gaps[start].right &&
+                rule.top < gaps[start].bottom && rule.bottom > gaps[start].top)
+                separating[start] = true;
     }
     return separating;
 }

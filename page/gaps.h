@@ -16,12 +16,13 @@ namespace qkpage {
 
 // Gaps narrower than this many text heights are the spaces of a line, never separators.
 constexpr float kSeparatorWidths = 2.0f;
-// A stack separates when it has at least this many different fragments on each side, on
-// as many rows, rows being this many text heights apart at least.
+// A gap separates when a channel a separator wide runs through it and the gaps above and
+// below it on at least this many rows, with as many different fragments on each side,
+// rows being this many text heights apart at least.
 constexpr int kSeparatorRows = 3;
-constexpr float kRowHeights = 1.5f;
-// ... and this share of its rows share a stretch a separator wide.
-constexpr float kSharedShare = 0.8f;
+constexpr float kRowHeights = 2.0f;
+// A fragment stands at a channel's edge within this many text heights of it.
+constexpr float kEdgeSlackHeights = 0.5f;
 
 // A gap on a row between two fragments of lines.
 struct RowGap {
@@ -33,10 +34,12 @@ struct RowGap {
     int right_fragment = 0;
 };
 
-// For each gap, whether it separates: its stack (each gap stacked on the nearest gap
-// below that overlaps it by a separator's width with a clear stretch of that width
-// between them, among `obstacles`) has kSeparatorRows different fragments on either
-// side, or a vertical rule of `vertical_rules` (level boxes) crosses it.
+// For each gap, whether it separates: each gap is stacked on the nearest gap below it that
+// overlaps it by a separator's width with a clear stretch of that width between them
+// (among `obstacles`), and a gap separates when the stretch it shares with the gaps
+// stacked on it, and on them, stays a separator wide over kSeparatorRows rows with as
+// many different fragments on either side; or when a vertical rule of `vertical_rules`
+// (level boxes) crosses it.
 std::vector<bool> Separating(const std::vector<RowGap>& gaps, const PieceIndex& obstacles,
                              const std::vector<LevelBox>& vertical_rules, const TextScale& scale);
 

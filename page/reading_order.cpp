@@ -1,8 +1,7 @@
 #include "reading_order.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
+#include <cstddef>
 #include <numeric>
 
 namespace qkpage {
@@ -172,8 +171,6 @@ Direction GuessDirection(const std::vector<Piece>& pieces, const std::vector<Lin
             ++text;
             if (piece.level.width() > kJoinedWidths * scale.height) ++joined;
         }
-    if (std::getenv("QKPAGE_DEBUG"))
-        std::fprintf(stderr, "direction: text %ld joined %ld dots %ld\n", text, joined, dots);
     if (text == 0 || joined < kJoinedShare * text || dots < kDotsPerPiece * text)
         return Direction::kLeftToRight;
     // The short lines of paragraphs (their last lines) end at the side reading starts
@@ -189,8 +186,6 @@ Direction GuessDirection(const std::vector<Piece>& pieces, const std::vector<Lin
             if (box.right - line.right <= slack && line.left - box.left >= short_by) ++right;
         }
     }
-    if (std::getenv("QKPAGE_DEBUG"))
-        std::fprintf(stderr, "direction: flush left %d right %d\n", left, right);
     return right >= left ? Direction::kRightToLeft : Direction::kLeftToRight;
 }
 

@@ -1,8 +1,7 @@
 #include "row_links.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
+#include <cstddef>
 #include <numeric>
 
 #include "gaps.h"
@@ -215,7 +214,7 @@ std::vector<int> LinkRows(const std::vector<Piece>& pieces,
         for (const bool right : {true, false}) {
             float gap = 0;
             const int g = nearest_on_row(fragments, fragment_index, static_cast<int>(f), right,
-                                         reach, kFragmentRowOverlap, true, gap);
+                                         kGapReachLines * reach, kFragmentRowOverlap, true, gap);
             if (g < 0 || gap <= narrow) continue;
             gap_fragments.push_back(right ? std::make_pair(static_cast<int>(f), g)
                                           : std::make_pair(g, static_cast<int>(f)));

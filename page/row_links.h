@@ -19,6 +19,9 @@ constexpr float kFragmentRowOverlap = 0.1f;
 // Pieces further apart than this many text heights are never on one line: an equation
 // and its number across the column, a page number and the footer beside it.
 constexpr float kLineGapHeights = 12.0f;
+// Gaps this many times wider than a line reaches still tell where columns are: between
+// the cells of a sparse table, whose header's narrower gaps they separate.
+constexpr float kGapReachLines = 3.0f;
 // A mark joins the line of the nearest text piece within this many text heights.
 constexpr float kMarkReachHeights = 0.6f;
 
