@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <numeric>
+#include <utility>
 
 namespace qkpage {
 namespace {
@@ -41,16 +42,19 @@ std::vector<std::vector<Part>> split(std::vector<Part> parts, bool columns, floa
 bool fits(const std::vector<Part>& inside, const std::vector<Part>& parts, float gap) {
     const std::vector<std::vector<Part>> columns = split(parts, true, gap);
     if (columns.size() < 2) return false;
+    std::vector<std::pair<float, float>> spans;  // each column's left and right
+    for (const std::vector<Part>& column : columns) {
+        float left = column.front().box.left, right = column.front().box.right;
+        for (const Part& p : column) {
+            left = std::min(left, p.box.left);
+            right = std::max(right, p.box.right);
+        }
+        spans.emplace_back(left - gap, right + gap);
+    }
     for (const Part& part : inside) {
         bool within = false;
-        for (const std::vector<Part>& column : columns) {
-            float left = column.front().box.left, right = column.front().box.right;
-            for (const Part& p : column) {
-                left = std::min(left, p.box.left);
-                right = std::max(right, p.box.right);
-            }
-            within = within || (part.box.left >= left - gap && part.box.right <= right + gap);
-        }
+        for (const auto& [left, right] : spans)
+            within = within || (part.box.left >= left && part.box.right <= right);
         if (!within) return false;
     }
     return true;
