@@ -76,7 +76,7 @@ TEST(CCExtractRows, RunsAreThoseOfTheRunEncoderForEverySegment) {
     const int width = 300, height = 6;
     for (double density : {0.0, 0.03, 0.5, 0.97, 1.0}) {
         ImagePtr image = RandomBinaryImage(random, width, height, density);
-        std::vector<unsigned short> out(width + 1);
+        std::vector<unsigned short> out(kBoundarySlack + width + 1);
         for (int left = 0; left <= 72; ++left)
             for (int right : RightEdges(left, width))
                 for (unsigned char color : {1, 0}) {
@@ -86,7 +86,7 @@ TEST(CCExtractRows, RunsAreThoseOfTheRunEncoderForEverySegment) {
                     ASSERT_NE(region, nullptr);
                     std::size_t total = 0;
                     for (int y = 0; y < height; ++y) {
-                        unsigned short* end = out.data() + (right - left + 1);
+                        unsigned short* end = out.data() + kBoundarySlack + (right - left + 1);
                         const unsigned short* first = extract_row_runs(
                             image->line_table[y], static_cast<unsigned short>(left),
                             static_cast<unsigned short>(right), color != 0, end);
@@ -122,7 +122,7 @@ TEST(CCExtractRows, LongRowsWithBlankStretchesAndTheRegionRunCount) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             QKImagePixelSet(inverted.get(), x, y, !QKImagePixelGet(image.get(), x, y));
-    std::vector<unsigned short> out(width + 1);
+    std::vector<unsigned short> out(kBoundarySlack + width + 1);
     for (int left : {0, 1, 7, 8, 63, 64, 65, 130})
         for (int right : {width, width - 1, width - 64, 1024, 1023, 1025, 700})
             for (bool set_pixels : {true, false}) {
@@ -133,7 +133,7 @@ TEST(CCExtractRows, LongRowsWithBlankStretchesAndTheRegionRunCount) {
                 ASSERT_NE(region, nullptr);
                 std::size_t total = 0;
                 for (int y = 0; y < height; ++y) {
-                    unsigned short* end = out.data() + (right - left + 1);
+                    unsigned short* end = out.data() + kBoundarySlack + (right - left + 1);
                     const unsigned short* first =
                         extract_row_runs(page->line_table[y], static_cast<unsigned short>(left),
                                          static_cast<unsigned short>(right), set_pixels, end);
@@ -176,9 +176,9 @@ TEST(CCExtractRows, OnlyTheBytesOfTheSegmentAreRead) {
                         ++x;
                     expected += " " + std::to_string(start) + "-" + std::to_string(x);
                 }
-                // Room for exactly right - left + 1 values, so that a write past them
-                // leaves the block too.
-                std::vector<unsigned short> out(right - left + 1);
+                // Room for exactly right - left + 1 values and the slack below them, so
+                // that a write past them leaves the block too.
+                std::vector<unsigned short> out(kBoundarySlack + right - left + 1);
                 unsigned short* end = out.data() + out.size();
                 const unsigned short* first =
                     extract_row_runs(row, static_cast<unsigned short>(left),

@@ -40,11 +40,16 @@ enum class PassStatus {
 _qk_cc_line* link_image_rows(_qk_image* image, const _qk_rect& region, unsigned char color,
                              bool diagonal, const _qk_rect* drop_touching = nullptr);
 
+// Boundaries that extract_row_runs stores at a time.
+inline constexpr unsigned kBoundaryGroup = 8;
+// Room it needs below the values it gives, which it may overwrite.
+inline constexpr unsigned kBoundarySlack = kBoundaryGroup - 1;
+
 // The runs of pixels of the colour (set pixels when `set_pixels`) in [left, right) of
 // one binary image row, as (start, end) pairs in increasing order: the runs of
 // QKRunRegionGet for that row segment. They are written so that they end just before
-// `end`, which has room for right - left + 1 values before it; the result is the
-// first value written (the run count is (end - result) / 2).
+// `end`, which has room for right - left + 1 + kBoundarySlack values before it; the
+// result is the first value of the runs (the run count is (end - result) / 2).
 unsigned short* extract_row_runs(const unsigned char* row, unsigned short left,
                                  unsigned short right, bool set_pixels, unsigned short* end);
 

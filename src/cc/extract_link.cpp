@@ -222,35 +222,89 @@ struct LinkState {
 // first gather every small block released since the last one (those of the previous
 // list above all) and then carve the nodes anew, while small requests alone are
 // served straight from the blocks just released. The chain is cut into the
-// components' chains at the end; until then it releases its nodes itself.
+// components' chains at the end; until then it releases its nodes itself. Every
+// kMarkEvery-th node is noted on the way, in blocks small enough not to be a large
+// request, so that any node is reached in fewer than kMarkEvery steps instead of a
+// walk down the whole chain.
 class NodeChain {
   public:
     NodeChain() = default;
     NodeChain(const NodeChain&) = delete;
     NodeChain& operator=(const NodeChain&) = delete;
-    ~NodeChain() { cc_run_chain_free(head_); }
+    ~NodeChain() {
+        cc_run_chain_free(head_);
+        qk_free(directory_);
+        while (first_block_) {
+            MarkBlock* next = first_block_->next;
+            qk_free(first_block_);
+            first_block_ = next;
+        }
+    }
 
     // False when memory runs out (the nodes made so far stay in the chain).
     bool make(std::size_t count) {
         _qk_cc_run** link = &head_;
+        MarkBlock* block = nullptr;
+        unsigned used = kMarksPerBlock;
         for (std::size_t k = 0; k < count; ++k) {
             _qk_cc_run* node = qk_alloc<_qk_cc_run>();
             if (!node) return false;
             *link = node;
             link = &node->next;
+            if (k % kMarkEvery != 0) continue;
+            if (used == kMarksPerBlock) {
+                block = qk_alloc<MarkBlock>();
+                if (!block) return false;
+                if (last_block_)
+                    last_block_->next = block;
+                else
+                    first_block_ = block;
+                last_block_ = block;
+                ++blocks_;
+                used = 0;
+            }
+            block->marks[used++] = node;
         }
         return true;
     }
 
-    // Hands the nodes over to the caller.
-    _qk_cc_run* release() {
-        _qk_cc_run* first = head_;
-        head_ = nullptr;
-        return first;
+    // Lists the blocks of marks, once every node is made; false when memory runs out.
+    bool index() {
+        directory_ = qk_alloc<MarkBlock*>(blocks_);
+        if (blocks_ && !directory_) return false;
+        std::size_t b = 0;
+        for (MarkBlock* block = first_block_; block; block = block->next)
+            directory_[b++] = block;
+        return true;
     }
 
+    // Node number k of the chain (after index(), before any link is cut).
+    _qk_cc_run* at(std::size_t k) const {
+        const std::size_t mark = k / kMarkEvery;
+        _qk_cc_run* node = directory_[mark / kMarksPerBlock]->marks[mark % kMarksPerBlock];
+        for (std::size_t step = k % kMarkEvery; step > 0; --step)
+            node = node->next;
+        return node;
+    }
+
+    // Hands the nodes over to the caller.
+    void release() { head_ = nullptr; }
+
   private:
+    static constexpr unsigned kMarkEvery = 8;
+    // A block of marks stays below the size at which the allocator treats a request as
+    // large (1024 bytes with glibc).
+    static constexpr unsigned kMarksPerBlock = 120;
+    struct MarkBlock {
+        _qk_cc_run* marks[kMarksPerBlock];
+        MarkBlock* next;
+    };
+
     _qk_cc_run* head_ = nullptr;
+    MarkBlock* first_block_ = nullptr;
+    MarkBlock* last_block_ = nullptr;
+    std::size_t blocks_ = 0;
+    MarkBlock** directory_ = nullptr;
 };
 
 // Makes the list from the linked state. Every component gets its record, in result
@@ -296,6 +350,10 @@ _qk_cc_line* build_list(LinkState& state, const LabelledRun* runs, const unsigne
             return nullptr;
         }
     }
+    if (!nodes.index()) {
+        QKCCLineFree(list);
+        return nullptr;
+    }
     for (unsigned n = 0; n < finals; ++n) {
         _qk_cc* cc = qk_alloc<_qk_cc>();
         if (!cc) {
@@ -307,18 +365,18 @@ _qk_cc_line* build_list(LinkState& state, const LabelledRun* runs, const unsigne
         cc->pixel_count = c.pixel_count();
         cc_line_push_tail(list, cc);
     }
-    _qk_cc_run* node = nodes.release();
+    // Each component's first and last node, found before any chain is cut off.
+    std::size_t number = 0;
     _qk_cc* cc = list->head;
     for (unsigned n = 0; n < finals; ++n, cc = cc->next) {
-        cc->first_run = node;
-        next_node[order[n]] = node;
-        for (unsigned k = parts[order[n]].run_count(); k > 1; --k)
-            node = node->next;
-        cc->last_run = node;
-        _qk_cc_run* rest = node->next;
-        node->next = nullptr;
-        node = rest;
+        cc->first_run = nodes.at(number);
+        next_node[order[n]] = cc->first_run;
+        number += parts[order[n]].run_count();
+        cc->last_run = nodes.at(number - 1);
     }
+    nodes.release();
+    for (cc = list->head; cc; cc = cc->next)
+        cc->last_run->next = nullptr;
     // Parents are older than their children, so one pass in creation order points
     // every component straight at its root.
     for (unsigned id = 0; id < state.count; ++id)
@@ -361,7 +419,7 @@ _qk_cc_line* link_image_rows(_qk_image* image, const _qk_rect& region, unsigned 
     // The boundaries of one row (at most one per pixel and one at the end), the index
     // of the first run of every row, and the runs of the whole region with their
     // components, each row's followed by an end mark, one more before the first row.
-    QkScratch<unsigned short> boundaries(width + 1u);
+    QkScratch<unsigned short> boundaries(width + 1u + kBoundarySlack);
     QkScratch<unsigned> row_first(rows + 1u);
     GrowingArray<LabelledRun> runs;
     LinkState state;
