@@ -232,6 +232,51 @@ TEST(CCExtractRows, RunningOutOfMemoryWhileLinkingGivesNullAndLeavesNothing) {
         }
 }
 
+TEST(CCExtractRows, NodesForAGuessFarFromTheRunCountGiveTheSameList) {
+    // The extractor makes nodes for a guess of the run count read from a sample of the
+    // rows of a tall region. Here the runs lie only on the rows of the sample (the
+    // guess is several times too high) or only off them (the guess is far too low), in
+    // stripes one or three rows thick: the list is that of the procedure, the spare
+    // nodes are released, the missing ones made, and running out of memory anywhere
+    // leaves nothing behind.
+    const int width = 100, height = 120;
+    std::mt19937 random(77);
+    for (bool on_sample : {true, false})
+        for (int thickness : {1, 3}) {
+            ImagePtr image(QKImageGenerateEmpty(width, height, QK_PIXEL_BINARY, 300, 300));
+            std::bernoulli_distribution on(0.4);
+            for (int y = 0; y < height; ++y) {
+                // Rows 0, 7, 14... are those the guess reads.
+                const bool sampled = y % 7 < thickness;
+                if (sampled != on_sample) continue;
+                for (int x = 0; x < width; ++x)
+                    if (on(random)) QKImagePixelSet(image.get(), x, y, 1);
+            }
+            _qk_rect region;
+            QKRectAssign(&region, 0, 0, width, height);
+            const std::size_t runs = extract_region_run_count(image.get(), region, true);
+            const std::size_t guess = extract_region_run_estimate(image.get(), region, true);
+            EXPECT_TRUE(on_sample ? guess > 2 * runs : guess < runs / 2)
+                << "runs " << runs << ", guess " << guess;
+            for (int property : {QK_GETCC_BLACK, QK_GETCC_BLACK | QK_GETCC_FOUR_CONNECTED}) {
+                SCOPED_TRACE("on the sample " + std::to_string(on_sample) + ", thickness " +
+                             std::to_string(thickness) + ", property " + std::to_string(property));
+                OptionPtr option(QKGetCCOptionCreate(image.get(), &region, property, 1, 1));
+                CCLinePtr list(QKCCLineGet(option.get()));
+                EXPECT_EQ(cc_extract_reference::DiffFromProcedure(
+                              list.get(), cc_extract_reference::Extract(image.get(), region,
+                                                                        property, 1, 1, 0)),
+                          "");
+                ExpectNullAtEveryAllocationFailure(
+                    [&] {
+                        return link_image_rows(image.get(), region, 1,
+                                               !(property & QK_GETCC_FOUR_CONNECTED));
+                    },
+                    QKCCLineFree);
+            }
+        }
+}
+
 // The components of `image` in `region` as text, every column less `shift`.
 std::string ShiftedComponents(_qk_image* image, const _qk_rect& region, int property, int shift) {
     OptionPtr option(QKGetCCOptionCreate(image, const_cast<_qk_rect*>(&region), property, 1, 1));

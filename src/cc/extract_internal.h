@@ -58,10 +58,15 @@ unsigned short* extract_row_runs(const unsigned char* row, unsigned short left,
 // next defeats the processor's own guess.
 void extract_row_prefetch(const unsigned char* row, unsigned short left, unsigned short right);
 
-// The number of runs that extract_row_runs finds in all rows of `region`, which lies
-// inside the image.
+// The number of runs that extract_row_runs finds in the rows of `region` (which lies
+// inside the image) from its top, one row in `step`.
 std::size_t extract_region_run_count(const _qk_image* image, const _qk_rect& region,
-                                     bool set_pixels);
+                                     bool set_pixels, unsigned step = 1);
+
+// About the number of runs of `region`, from a sample of its rows: what the extractor
+// makes nodes for before it knows.
+std::size_t extract_region_run_estimate(const _qk_image* image, const _qk_rect& region,
+                                        bool set_pixels);
 
 // One pass over the option's region at the option's sub-sampling factors (which it
 // normalises in place). On kDone `*list` is the new list, its `option` the record,
