@@ -3,11 +3,17 @@
 // a list (fresh, and after its stroke width), row and column runs of both colours and
 // the bag of clear pixels in both directions. Rounds rotate the operations, so that
 // the noise of a shared machine hits all of them alike; the fastest repetition and the
-// median are kept. Each operation also gives a figure of its result (component count,
-// stroke width, run count, rectangles), printed beside it, so that two builds can be
-// checked to find the same.
+// median are kept. Each operation's repetitions run in a process of their own, forked
+// from one that has only loaded the pages, so that what one operation leaves in the
+// allocator (the order of its released blocks above all) does not time the next. Each
+// operation also gives a figure of its result (component count, stroke width, run
+// count, rectangles), printed beside it, so that two builds can be checked to find
+// the same.
 //
 //   cost_ratios_bench [--rounds=3] [--repetitions=15] [--tsv=cost_ratios.tsv] [PAGE...]
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -103,6 +109,32 @@ struct Operation {
     const char* name;
     std::function<Sample(_qk_image*)> run;
 };
+
+// Runs `repetitions` of the operation in a child process and collects their samples.
+bool RunApart(const Operation& operation, _qk_image* page, int repetitions,
+              std::vector<Sample>& samples) {
+    int channel[2];
+    if (pipe(channel) != 0) return false;
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        close(channel[0]);
+        for (int r = 0; r < repetitions; ++r) {
+            const Sample sample = operation.run(page);
+            if (write(channel[1], &sample, sizeof sample) != sizeof sample) _exit(1);
+        }
+        _exit(0);
+    }
+    close(channel[1]);
+    Sample sample;
+    while (read(channel[0], &sample, sizeof sample) == sizeof sample)
+        samples.push_back(sample);
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+           samples.size() == static_cast<std::size_t>(repetitions);
+}
 
 const std::vector<Operation>& Operations() {
     static const std::vector<Operation> operations = {
@@ -217,8 +249,13 @@ int main(int argc, char** argv) {
             for (std::size_t k = 0; k < operations.size(); ++k) {
                 // Each round starts with another operation.
                 const std::size_t o = (k + round) % operations.size();
-                for (int r = 0; r < repetitions; ++r) {
-                    const Sample sample = operations[o].run(pages[p].image);
+                std::vector<Sample> samples;
+                if (!RunApart(operations[o], pages[p].image, repetitions, samples)) {
+                    std::fprintf(stderr, "%s on %s failed\n", operations[o].name,
+                                 pages[p].name.c_str());
+                    return 1;
+                }
+                for (const Sample& sample : samples) {
                     cells[p][o].seconds.push_back(sample.seconds);
                     cells[p][o].checks.push_back(sample.check);
                 }
