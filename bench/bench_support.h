@@ -1,26 +1,18 @@
 #ifndef QK_BENCH_SUPPORT_H
 #define QK_BENCH_SUPPORT_H
 
-// Pages for the benchmarks: corpus pages when present, and a generated text-like page.
+// Pages for the benchmarks: corpus pages when present (corpus.h), and a generated page.
 
 #include <string>
 #include <vector>
 
-#include "pbm.h"
+#include "corpus.h"
 #include "qktoolbox.h"
+#include "synthetic_page.h"
 
-// The corpus's 300-dpi pages (file names), empty when the corpus is absent.
-std::vector<std::string> Corpus300DpiPages();
-
-// The corpus folder, or an empty string when it is absent.
-std::string BenchCorpusDir();
-
-// Loads a corpus page into a binary library image (null when it cannot be read).
-_qk_image* LoadCorpusImage(const std::string& file);
-
-// A generated 300-dpi A4 page (2480 x 3508) of text-like lines of glyph-sized blobs,
-// the same for every call with the same seed. Caller frees with QKImageFree.
-_qk_image* SyntheticTextPage(unsigned int seed = 1);
+// The support layer's synthetic 300-dpi A4 page (SyntheticPage()) as a binary library
+// image; caller frees with QKImageFree.
+_qk_image* SyntheticPageImage();
 
 // A page of a benchmark run: its name and its image.
 struct BenchPage {

@@ -53,11 +53,11 @@ _qk_image* Page(const std::string& name) {
     if (found != pages.end()) return found->second;
     _qk_image* image = nullptr;
     if (name == "generated")
-        image = SyntheticTextPage();
+        image = SyntheticPageImage();
     else if (name == "small-components")
         image = SmallComponentsPage();
     else
-        image = LoadCorpusImage(name);
+        image = CorpusImage(name);
     pages[name] = image;
     return image;
 }

@@ -30,7 +30,7 @@ const Shape* PageShape(const std::string& name) {
     auto found = shapes.find(name);
     if (found != shapes.end()) return &found->second;
     Shape* shape = &shapes[name];
-    _qk_image* page = name == "generated" ? SyntheticTextPage() : LoadCorpusImage(name);
+    _qk_image* page = name == "generated" ? SyntheticPageImage() : CorpusImage(name);
     if (!page) return nullptr;
     _qk_cc_line* list = QKCCLineGet(page);
     for (_qk_cc* cc = list ? list->head : nullptr; cc; cc = cc->next) {

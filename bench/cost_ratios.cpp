@@ -10,7 +10,9 @@
 // count, rectangles), printed beside it, so that two builds can be checked to find
 // the same.
 //
-//   cost_ratios_bench [--rounds=3] [--repetitions=15] [--tsv=cost_ratios.tsv] [PAGE...]
+//   cost_ratios_bench [--rounds=3] [--repetitions=15] [--tsv=FILE] [PAGE...]
+//
+// The TSV goes to cost_ratios.tsv in the build tree unless --tsv names another file.
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,7 +24,6 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -183,19 +184,6 @@ struct Cell {
     }
 };
 
-std::vector<std::string> CorpusFiles(const std::string& dir) {
-    std::vector<std::string> files;
-    std::ifstream in(dir + "/counts.tsv");
-    std::string line;
-    std::getline(in, line);  // header
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string file;
-        if (fields >> file) files.push_back(file);
-    }
-    return files;
-}
-
 std::string Stamp() {
     char date[32] = "";
     const std::time_t now = std::time(nullptr);
@@ -212,7 +200,7 @@ std::string Stamp() {
 int main(int argc, char** argv) {
     int rounds = kDefaultRounds;
     int repetitions = kDefaultRepetitions;
-    std::string tsv_path = "cost_ratios.tsv";
+    std::string tsv_path = QK_BENCH_OUTPUT_DIR "/cost_ratios.tsv";
     std::vector<std::string> wanted;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -225,8 +213,7 @@ int main(int argc, char** argv) {
         else
             wanted.push_back(arg);
     }
-    const std::string dir = BenchCorpusDir();
-    if (dir.empty()) {
+    if (CorpusDir().empty()) {
         std::fprintf(stderr, "the page corpus is not present: nothing to measure\n");
         return 0;
     }
@@ -235,11 +222,11 @@ int main(int argc, char** argv) {
         _qk_image* image;
     };
     std::vector<Page> pages;
-    for (const std::string& file : CorpusFiles(dir)) {
-        const std::string name = file.substr(0, file.rfind('.'));
+    for (const CorpusPage& page : CorpusPages()) {
+        const std::string name = page.file.substr(0, page.file.rfind('.'));
         if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), name) == wanted.end())
             continue;
-        if (_qk_image* image = LoadCorpusImage(file)) pages.push_back({name, image});
+        if (_qk_image* image = CorpusImage(page.file)) pages.push_back({name, image});
     }
     const std::string stamp = Stamp();
     const std::vector<Operation>& operations = Operations();

@@ -15,8 +15,8 @@ const char kCorpusTextPage[] = "text-1col-300dpi.pbm";
 
 // A page kept for the whole run (null when it cannot be had).
 _qk_image* Page(bool corpus) {
-    static _qk_image* synthetic = SyntheticTextPage();
-    static _qk_image* text = BenchCorpusDir().empty() ? nullptr : LoadCorpusImage(kCorpusTextPage);
+    static _qk_image* synthetic = SyntheticPageImage();
+    static _qk_image* text = CorpusDir().empty() ? nullptr : CorpusImage(kCorpusTextPage);
     return corpus ? text : synthetic;
 }
 
@@ -59,7 +59,7 @@ void Paste(benchmark::State& state, bool corpus, int x) {
 }
 
 void RegisterAll() {
-    const bool have_corpus = !BenchCorpusDir().empty();
+    const bool have_corpus = !CorpusDir().empty();
     for (bool corpus : {false, true}) {
         if (corpus && !have_corpus) continue;
         const std::string page = corpus ? "corpus" : "generated";

@@ -7,8 +7,9 @@
 // found (component counts and the like): a disagreement fails the run, so a faster
 // wrong answer cannot pass.
 //
-//   peer_compare_bench [--rounds=3] [--repetitions=15] [--tsv=peer_compare.tsv]
+//   peer_compare_bench [--rounds=3] [--repetitions=15] [--tsv=FILE]
 //                      [benchmark options, --benchmark_filter=... to pick cases]
+// The TSV goes to peer_compare.tsv in the build tree unless --tsv names another file.
 
 #include <benchmark/benchmark.h>
 
@@ -39,7 +40,7 @@ constexpr double kMillisecond = 1e-3;
 struct Settings {
     int rounds = kDefaultRounds;
     int repetitions = kDefaultRepetitions;
-    std::string tsv = "peer_compare.tsv";
+    std::string tsv = QK_BENCH_OUTPUT_DIR "/peer_compare.tsv";
 };
 
 // Reads this program's own options; false for an unknown argument.
@@ -263,7 +264,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     Settings settings;
     if (!ParseSettings(argc, argv, settings)) return 2;
-    const std::string dir = BenchCorpusDir();
+    const std::string dir = CorpusDir();
     if (dir.empty()) {
         std::fprintf(stderr, "the page corpus is not present: nothing to compare\n");
         return 0;

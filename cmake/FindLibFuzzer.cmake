@@ -6,7 +6,8 @@ include(CMakePushCheckState)
 include(FindPackageHandleStandardArgs)
 
 if(NOT DEFINED LibFuzzer_WORKS)
-  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  # Emscripten's clang accepts the flag but has no libFuzzer runtime for WebAssembly.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND NOT EMSCRIPTEN)
     cmake_push_check_state(RESET)
     set(CMAKE_REQUIRED_QUIET ON)
     set(CMAKE_REQUIRED_LINK_OPTIONS -fsanitize=fuzzer)

@@ -3,9 +3,9 @@
 #
 # A part is one line in the top-level CMakeLists.txt:
 #
-#   qk_optional_part(<title> OPTION <var> DIRECTORY <dir>
+#   qk_optional_part(<title> OPTION <var> [DIRECTORY <dir>]
 #                    [FIND "<find_package arguments>" ...] [DEBIAN <package> ...]
-#                    [HINT <text>])
+#                    [REQUIRES <part option> ...] [HINT <text>])
 #
 # e.g. qk_optional_part("page tool" OPTION QK_BUILD_PAGE_TOOL DIRECTORY tools/qkpage
 #                       FIND PNG TIFF nlohmann_json
@@ -15,9 +15,11 @@
 # and otherwise skipped with one status line naming the Debian packages that bring what
 # is missing. ON turns a missing dependency into a configure error, so that CI never
 # skips a part silently; QK_REQUIRE_ALL_PARTS=ON treats every AUTO part as ON. OFF skips
-# the part without looking. HINT is added to the skip line. Each FIND entry is the argument list of one find_package
+# the part without looking. REQUIRES names the options of parts this one builds on (given
+# earlier): when one of them is not built, neither is this one (an error when ON). HINT is added to the skip line. Each FIND entry is the argument list of one find_package
 # call; every DEBIAN package must be listed in scripts/debian-packages, which the test
-# command installs from. After the call ${var}_ENABLED tells whether the part is built.
+# command installs from. After the call ${var}_ENABLED tells whether the part is built;
+# without DIRECTORY the caller adds what the part builds.
 #
 # An optional package of a program that is built anyway (the page demo's PNG output):
 #
@@ -68,7 +70,7 @@ function(_qk_find_all missing_var look debian)
 endfunction()
 
 function(qk_optional_part title)
-  cmake_parse_arguments(PARSE_ARGV 1 part "" "OPTION;DIRECTORY;HINT" "FIND;DEBIAN")
+  cmake_parse_arguments(PARSE_ARGV 1 part "" "OPTION;DIRECTORY;HINT" "FIND;DEBIAN;REQUIRES")
   set(${part_OPTION} AUTO CACHE STRING "Build the ${title}: AUTO (when found), ON or OFF")
   set_property(CACHE ${part_OPTION} PROPERTY STRINGS AUTO ON OFF)
   string(TOUPPER "${${part_OPTION}}" mode)
@@ -94,9 +96,22 @@ function(qk_optional_part title)
     set(hint "; ${part_HINT}")
   endif()
 
+  set(unbuilt "")
+  foreach(required IN LISTS part_REQUIRES)
+    if(NOT ${required}_ENABLED)
+      list(APPEND unbuilt ${required})
+    endif()
+  endforeach()
+  string(REPLACE ";" ", " unbuilt_text "${unbuilt}")
+
   set(enabled OFF)
   if(mode STREQUAL "OFF")
     message(STATUS "Skipping the ${title}: ${part_OPTION} is OFF")
+  elseif(unbuilt AND mode STREQUAL "ON")
+    message(FATAL_ERROR "Cannot build the ${title}, which ${part_OPTION}=ON (or "
+                        "QK_REQUIRE_ALL_PARTS) requires: it needs the parts ${unbuilt_text}.")
+  elseif(unbuilt)
+    message(STATUS "Skipping the ${title}: it needs the parts ${unbuilt_text}")
   elseif(missing AND mode STREQUAL "ON")
     message(FATAL_ERROR "Cannot build the ${title}, which ${part_OPTION}=ON (or "
                         "QK_REQUIRE_ALL_PARTS) requires: ${missing_text} not found. Install "
@@ -107,7 +122,9 @@ function(qk_optional_part title)
   else()
     set(enabled ON)
     message(STATUS "Building the ${title}")
-    add_subdirectory(${part_DIRECTORY})
+    if(part_DIRECTORY)
+      add_subdirectory(${part_DIRECTORY})
+    endif()
   endif()
   set(${part_OPTION}_ENABLED ${enabled} PARENT_SCOPE)
 endfunction()

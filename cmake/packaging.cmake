@@ -1,7 +1,8 @@
 # Debian packages from a build: `cpack -G DEB` in the build directory makes one
 # package per install component, named the Debian way.
 #   libqktoolbox4       the shared library (runtime), named after its SONAME
-#   libqktoolbox-dev    header, CMake package, pkg-config file, the .so link
+#   libqktoolbox-dev    header, CMake package, pkg-config file, the .so link and the
+#                       static library libqktoolbox.a
 #   qktoolbox-tools     the page tool, when it is built
 #   python3-qktoolbox   the Python module, when it is built
 # Included last, once every install rule is known.
@@ -42,7 +43,8 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "${qk_same_version}")
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "QKToolBox development files
 The header, the CMake package and the pkg-config file for building programs
-against the QKToolBox shared library.")
+against the QKToolBox shared library, and the static library libqktoolbox.a
+(CMake target QKToolBox::qktoolbox_static).")
 
 set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME qktoolbox-tools)
 set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION graphics)

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "../tests/cc_extract_reference.h"
+#include "cc_extract_reference.h"
 #include "qktoolbox.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "../tests/cc_order_reference.h"
 #include "cc/cc_internal.h"
+#include "cc_order_reference.h"
 #include "frame/frame_internal.h"
 #include "fuzz_input.h"
 #include "qktoolbox.h"

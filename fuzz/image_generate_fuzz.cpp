@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "../tests/image_reference.h"
 #include "fuzz_input.h"
+#include "image_reference.h"
 #include "qktoolbox.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "../tests/image_reference.h"
 #include "fuzz_input.h"
+#include "image_reference.h"
 #include "qktoolbox.h"
 
 namespace ref = image_reference;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "../tests/peaks_reference.h"
+#include "peaks_reference.h"
 #include "qktoolbox.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <map>
 #include <vector>
 
-#include "../tests/runs_reference.h"
 #include "fuzz_input.h"
 #include "qktoolbox.h"
 #include "runs/runs_internal.h"
+#include "runs_reference.h"
 
 namespace {
 

@@ -12,28 +12,31 @@
  *  - A null object passed to a free function does nothing.
  */
 /*
- * Contents: the groups of this header in order, each with what it is for and its main
- * entry points. Search for a group's name to reach its banner.
+ * Contents: the groups of this header in order, each with the folder of its sources,
+ * what it is for and its main entry points. Search for a group's name to reach its
+ * banner.
  *
- *  1. Library frame: start and stop, the allocator every object comes from, the about
- *     banner with the version, and the debug log.
+ *  1. Library frame (src/frame/): start and stop, the allocator every object comes from,
+ *     the about banner with the version, and the debug log.
  *       QKToolBoxInit, QKToolBoxTerm, QKMemAlloc, QKMemFree, QKToolBoxAbout,
  *       QKDebugInfoOutput
- *  2. Geometry: the rectangle and point records, bounding boxes, and the relations
- *     between two rectangles (overlap, difference, relative position, distance).
+ *  2. Geometry (src/geometry/): the rectangle and point records, bounding boxes, and the
+ *     relations between two rectangles (overlap, difference, relative position,
+ *     distance).
  *       QKRectAssign, QKRectInit, QKRectMerge, QKRectIn, QKRectOverlap, QKRectPosition,
  *       QKRectDistance
- *  3. Images: binary, grey and colour rasters built from caller buffers; pixel access,
- *     drawing, pasting one image into another, and resizing.
+ *  3. Images (src/image/): binary, grey and colour rasters built from caller buffers;
+ *     pixel access, drawing, pasting one image into another, and resizing.
  *       QKImageGenerate, QKImageGenerateEmpty, QKImagePixelGet, QKImageRectSet,
  *       QKImageCCSet, QKImageQKImageSet, QKImageResize, QKImageFree
- *  4. Runs and run regions: the runs of a profile, a rectangle of a binary image
- *     encoded as rows or columns of runs, and the measures of a region's outline.
+ *  4. Runs and run regions (src/runs/): the runs of a profile, a rectangle of a binary
+ *     image encoded as rows or columns of runs, and the measures of a region's outline
+ *     (the QKFrame functions; the library frame is group 1).
  *       QKRunsGet, QKRunRegionGet, QKRunRegionMostRunLength, QKFrameBound,
  *       QKFrameDensity, QKRunRegionFree
- *  5. Connected components: extraction of the components of a region (set or clear
- *     pixels, 4- or 8-connected, sub-sampled, border and speck removal), and editing
- *     component lists: merging, ordering under 52 codes, splitting, copying.
+ *  5. Connected components (src/cc/): extraction of the components of a region (set or
+ *     clear pixels, 4- or 8-connected, sub-sampled, border and speck removal), and
+ *     editing component lists: merging, ordering under 52 codes, splitting, copying.
  *       QKGetCCOptionCreate, QKCCLineGet, QKCCLineSort, QKCCLineMerge, QKCCLineBreak,
  *       QKCCLineCopy, QKCCLineFree
  *     Measures and neighbours: distances that follow the pixel shapes, stroke width,
@@ -44,27 +47,29 @@
  *     the components that look like horizontal or vertical rules.
  *       QKImageFindHole, QKCCFindHole, QKCCLineSelectHorizontalLine,
  *       QKCCLineSelectVerticalLine
- *  6. Projection and cutting: profiles of images, component lists and run regions;
- *     compact rectangles and the cut points between lines and between characters.
+ *  6. Projection and cutting (src/projection/): profiles of images, component lists and
+ *     run regions; compact rectangles and the cut points between lines and between
+ *     characters.
  *       QKImageProjection, QKCCLineProjection, QKRunRegionProjection,
  *       QKImageGetCompactRect, QKImageFindCutPoint, QKCCLineGetProjectionCuts
- *  7. Signals and peaks: the valleys and peaks of 1-D signals with their neighbours,
- *     smoothing away small ones, and scans of integer signals.
+ *  7. Signals and peaks (src/peaks/): the valleys and peaks of 1-D signals with their
+ *     neighbours, smoothing away small ones, and scans of integer signals.
  *       QKPeakArrayFind, QKPeakFind, QKPeakFindNext, QKPeakArrayGetPeakAttribute,
  *       QKArrayRemoveSmallPeak, QKSignalLessThanValue, QKSignalMinMaxValue
- *  8. Containers: array, list, set, stack, queue and tree of caller pointers, with
- *     caller release and compare functions.
+ *  8. Containers (src/containers/): array, list, set, stack, queue and tree of caller
+ *     pointers, with caller release and compare functions.
  *       QKArrayInit, QKArrayAppendElement, QKListInit, QKListInsertElement, QKSetInit,
  *       QKStackInit, QKQueueInit, QKTreeInit, QKTreeInsertNode, QKTreeTraverse
- *  9. Layout bags: the rectangles that identical runs stack into, in a horizontal and
- *     a vertical list, largest first (the bands and gaps of a page's background).
+ *  9. Layout bags (src/bag/): the rectangles that identical runs stack into, in a
+ *     horizontal and a vertical list, largest first (the bands and gaps of a page's
+ *     background).
  *       QKBagCreate, QKBagGet, QKBagGetHList, QKBagGetVList, QKBagFree
- * 10. Dictionary: words of 16-bit characters over a fixed alphabet in a letter tree,
- *     and its portable file.
+ * 10. Dictionary (src/dictionary/): words of 16-bit characters over a fixed alphabet in
+ *     a letter tree, and its portable file.
  *       QKDictionaryInit, QKDictionaryAddWord, QKDictionaryFindWord, QKDictionarySave,
  *       QKDictionaryLoad, QKDictionaryFree
- * 11. Files: memory and stream files with piecewise writing, 8-bit and 16-bit line
- *     reading, and whole-file load and save.
+ * 11. Files (src/file/): memory and stream files with piecewise writing, 8-bit and
+ *     16-bit line reading, and whole-file load and save.
  *       QKFileCreate, QKFileOpen, QKFileWrite, QKFileReadLineA, QKFileReadLineW,
  *       QKFileLoad, QKFileSave, QKFileDestroy
  */
@@ -522,7 +527,7 @@ QK_API void QKImageLeftRightCut(_qk_image* image, unsigned short left_cut,
                                 unsigned short right_cut);
 
 /* ======================================================================== */
-/* Runs and run regions: run-length encoding and frame analysis.            */
+/* Runs and run regions: run-length encoding and a region's outline.        */
 /* ======================================================================== */
 
 /* One run: positions start to end - 1 of a line, in absolute coordinates. Runs also
@@ -600,11 +605,12 @@ QK_API void QKRunRegionFree(_qk_run_region* region);
  * histogram cannot be allocated. */
 QK_API unsigned short QKRunRegionMostRunLength(_qk_run_region* region);
 
-/* Frame analysis: a region read as the outline of a shape, line by line, the shape
- * lying from `first` to before `last` on each line with runs. Positions are absolute
- * line coordinates (columns for direction 90, rows for direction 0). A range
- * [from, to) is valid for a non-null region when from < to and it lies within the
- * region's rectangle along its lines. */
+/* The outline of a region: the QKFrame functions measure a run region read as the
+ * outline of a shape, line by line, the shape lying from `first` to before `last` on
+ * each line with runs (they have nothing to do with the library frame of the first
+ * group). Positions are absolute line coordinates (columns for direction 90, rows for
+ * direction 0). A range [from, to) is valid for a non-null region when from < to and
+ * it lies within the region's rectangle along its lines. */
 
 /* Flags of QKFrameAboveLine, QKFrameUnderLine and QKFramePointIsPeak. */
 #define QK_FRAME_TOP 0x1              /* test the top contour (first) */

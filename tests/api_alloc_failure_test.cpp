@@ -14,14 +14,14 @@
 
 #include "cc/cc_internal.h"
 #include "dictionary/dictionary_internal.h"
+#include "handles.h"
+#include "helpers/alloc_failure.h"
+#include "helpers/api_table.h"
+#include "helpers/cc_lists.h"
 #include "qktoolbox.h"
+#include "random_image.h"
 #include "runs/runs_internal.h"
-#include "support/alloc_failure.h"
-#include "support/api_table.h"
-#include "support/cc_lists.h"
-#include "support/handles.h"
-#include "support/random_image.h"
-#include "support/temp_dir.h"
+#include "temp_dir.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "handles.h"
+#include "helpers/api_table.h"
 #include "qktoolbox.h"
-#include "support/api_table.h"
-#include "support/handles.h"
-#include "support/temp_dir.h"
+#include "temp_dir.h"
 
 namespace {
 

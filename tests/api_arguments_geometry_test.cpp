@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "helpers/api_table.h"
 #include "qktoolbox.h"
-#include "support/api_table.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <random>
 #include <vector>
 
+#include "handles.h"
+#include "helpers/api_table.h"
+#include "helpers/cc_lists.h"
 #include "qktoolbox.h"
-#include "support/api_table.h"
-#include "support/cc_lists.h"
-#include "support/handles.h"
-#include "support/random_image.h"
+#include "random_image.h"
 
 namespace {
 

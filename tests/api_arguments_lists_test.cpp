@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "frame/frame_internal.h"
+#include "handles.h"
+#include "helpers/api_table.h"
 #include "qktoolbox.h"
-#include "support/api_table.h"
-#include "support/handles.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "handles.h"
+#include "helpers/api_table.h"
+#include "helpers/cc_lists.h"
 #include "qktoolbox.h"
-#include "support/api_table.h"
-#include "support/cc_lists.h"
-#include "support/handles.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <climits>
 #include <vector>
 
+#include "handles.h"
+#include "helpers/api_table.h"
 #include "qktoolbox.h"
-#include "support/api_table.h"
-#include "support/handles.h"
 
 namespace {
 

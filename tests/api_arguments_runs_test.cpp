@@ -1,4 +1,4 @@
-// Wrong arguments to the run finder, the run-length encoder and the frame analysis:
+// Wrong arguments to the run finder, the run-length encoder and the outline measures:
 // null arrays and regions, rectangles outside the image or inverted, unknown
 // directions, ranges outside the region and positions outside its lines.
 
@@ -6,9 +6,9 @@
 
 #include <vector>
 
+#include "handles.h"
+#include "helpers/api_table.h"
 #include "qktoolbox.h"
-#include "support/api_table.h"
-#include "support/handles.h"
 
 namespace {
 

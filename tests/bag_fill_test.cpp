@@ -10,11 +10,11 @@
 
 #include "bag_reference.h"
 #include "frame/frame_internal.h"
-#include "support/corpus.h"
-#include "support/handles.h"
-#include "support/list_chain.h"
-#include "support/picture.h"
-#include "support/random_image.h"
+#include "corpus.h"
+#include "handles.h"
+#include "helpers/list_chain.h"
+#include "helpers/picture.h"
+#include "random_image.h"
 
 namespace {
 

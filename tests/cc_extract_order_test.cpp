@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "cc_extract_reference.h"
+#include "corpus.h"
+#include "handles.h"
 #include "qktoolbox.h"
-#include "support/corpus.h"
-#include "support/handles.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "corpus.h"
+#include "handles.h"
 #include "qktoolbox.h"
-#include "support/corpus.h"
-#include "support/handles.h"
-#include "support/random_image.h"
+#include "random_image.h"
 
 namespace {
 

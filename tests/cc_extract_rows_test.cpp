@@ -14,10 +14,10 @@
 
 #include "cc/extract_internal.h"
 #include "cc_extract_reference.h"
+#include "handles.h"
+#include "helpers/alloc_failure.h"
 #include "qktoolbox.h"
-#include "support/alloc_failure.h"
-#include "support/handles.h"
-#include "support/random_image.h"
+#include "random_image.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "frame/frame_internal.h"
+#include "handles.h"
+#include "helpers/alloc_failure.h"
+#include "helpers/cc_lists.h"
+#include "helpers/picture.h"
 #include "qktoolbox.h"
-#include "support/alloc_failure.h"
-#include "support/cc_lists.h"
-#include "support/handles.h"
-#include "support/picture.h"
 
 namespace {
 

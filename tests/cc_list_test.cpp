@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "cc/cc_internal.h"
-#include "support/alloc_failure.h"
-#include "support/cc_lists.h"
+#include "helpers/alloc_failure.h"
+#include "helpers/cc_lists.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "cc_measures_reference.h"
 #include "frame/frame_internal.h"
-#include "support/cc_lists.h"
-#include "support/picture.h"
+#include "helpers/cc_lists.h"
+#include "helpers/picture.h"
 
 namespace {
 

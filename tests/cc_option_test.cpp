@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "handles.h"
+#include "helpers/alloc_failure.h"
+#include "helpers/cc_lists.h"
 #include "qktoolbox.h"
-#include "support/alloc_failure.h"
-#include "support/cc_lists.h"
-#include "support/handles.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cc/cc_internal.h"
-#include "support/cc_lists.h"
+#include "helpers/cc_lists.h"
 
 namespace {
 

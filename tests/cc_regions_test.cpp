@@ -10,11 +10,11 @@
 
 #include "cc_measures_reference.h"
 #include "frame/frame_internal.h"
-#include "support/cc_lists.h"
+#include "helpers/cc_lists.h"
+#include "helpers/region_checks.h"
 
 namespace {
 
-using cc_measures_reference::ExpectSameRegion;
 using cc_measures_reference::ProcedureShape;
 using cc_measures_reference::RandomComponents;
 using cc_measures_reference::Shape;

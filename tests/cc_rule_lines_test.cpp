@@ -6,10 +6,10 @@
 #include <random>
 #include <vector>
 
-#include "support/alloc_failure.h"
-#include "support/cc_lists.h"
-#include "support/corpus.h"
-#include "support/picture.h"
+#include "corpus.h"
+#include "helpers/alloc_failure.h"
+#include "helpers/cc_lists.h"
+#include "helpers/picture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "cc/cc_internal.h"
 #include "cc_order_reference.h"
-#include "support/cc_lists.h"
+#include "helpers/cc_lists.h"
 
 namespace {
 

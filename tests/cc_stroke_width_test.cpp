@@ -15,10 +15,10 @@
 
 #include "cc/cc_internal.h"
 #include "cc_measures_reference.h"
-#include "support/alloc_failure.h"
-#include "support/cc_lists.h"
-#include "support/corpus.h"
-#include "support/random_image.h"
+#include "corpus.h"
+#include "helpers/alloc_failure.h"
+#include "helpers/cc_lists.h"
+#include "random_image.h"
 
 namespace {
 

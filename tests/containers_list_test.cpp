@@ -11,9 +11,9 @@
 
 #include "containers/containers_internal.h"
 #include "frame/frame_internal.h"
-#include "support/alloc_failure.h"
-#include "support/handles.h"
-#include "support/list_chain.h"
+#include "handles.h"
+#include "helpers/alloc_failure.h"
+#include "helpers/list_chain.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <random>
 #include <vector>
 
-#include "support/alloc_failure.h"
-#include "support/fake_elements.h"
-#include "support/handles.h"
+#include "handles.h"
+#include "helpers/alloc_failure.h"
+#include "helpers/fake_elements.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include "dictionary/dictionary_internal.h"
 #include "dictionary_test_support.h"
+#include "helpers/alloc_failure.h"
 #include "qktoolbox.h"
-#include "support/alloc_failure.h"
 
 namespace {
 

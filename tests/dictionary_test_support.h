@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "handles.h"
 #include "qktoolbox.h"
-#include "support/handles.h"
-#include "support/temp_dir.h"
+#include "temp_dir.h"
 
 using Bytes = std::vector<unsigned char>;
 

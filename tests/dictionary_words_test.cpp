@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "dictionary_test_support.h"
+#include "helpers/alloc_failure.h"
 #include "qktoolbox.h"
-#include "support/alloc_failure.h"
 
 namespace {
 

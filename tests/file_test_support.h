@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "handles.h"
 #include "qktoolbox.h"
-#include "support/handles.h"
-#include "support/temp_dir.h"
+#include "temp_dir.h"
 
 // The library takes char* paths and texts; these give writable copies.
 inline std::vector<char> Chars(const std::string& text) {

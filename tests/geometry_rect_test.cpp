@@ -5,14 +5,11 @@
 
 #include <climits>
 
+#include "helpers/alloc_failure.h"
+#include "helpers/picture.h"
 #include "qktoolbox.h"
-#include "support/alloc_failure.h"
 
 namespace {
-
-_qk_rect R(unsigned short left, unsigned short top, unsigned short right, unsigned short bottom) {
-    return _qk_rect{left, top, right, bottom};
-}
 
 void ExpectRect(const _qk_rect& actual, const _qk_rect& expected) {
     EXPECT_EQ(actual.left, expected.left);
@@ -27,9 +24,9 @@ TEST(GeometryRect, NewKeepsTheLow16BitsOfEachArgument) {
         _qk_rect expected;
     };
     const Case cases[] = {
-        {1, 2, 3, 4, R(1, 2, 3, 4)},
-        {30, 20, 10, 0, R(30, 20, 10, 0)},  // no ordering check
-        {-1, 65536, 70000, 65535, R(65535, 0, 4464, 65535)},
+        {1, 2, 3, 4, Rect(1, 2, 3, 4)},
+        {30, 20, 10, 0, Rect(30, 20, 10, 0)},  // no ordering check
+        {-1, 65536, 70000, 65535, Rect(65535, 0, 4464, 65535)},
     };
     for (const Case& c : cases) {
         _qk_rect* rect = QKRectNew(c.left, c.top, c.right, c.bottom);
@@ -58,21 +55,21 @@ TEST(GeometryRect, ConstructorsFailCleanlyAtEveryAllocation) {
 }
 
 TEST(GeometryRect, InitGivesTheEmptyValue) {
-    _qk_rect rect = R(1, 2, 3, 4);
+    _qk_rect rect = Rect(1, 2, 3, 4);
     QKRectInit(&rect);
-    ExpectRect(rect, R(32767, 32767, 0, 0));
+    ExpectRect(rect, Rect(32767, 32767, 0, 0));
 }
 
 TEST(GeometryRect, MergeAccumulatesABoundingBox) {
     _qk_rect box;
     QKRectInit(&box);
-    _qk_rect first = R(10, 20, 30, 40);
+    _qk_rect first = Rect(10, 20, 30, 40);
     EXPECT_EQ(QKRectMerge(&box, &first), &box);
     ExpectRect(box, first);
-    _qk_rect second = R(5, 50, 8, 60);
+    _qk_rect second = Rect(5, 50, 8, 60);
     QKRectMerge(&box, &second);
-    ExpectRect(box, R(5, 20, 30, 60));
-    ExpectRect(second, R(5, 50, 8, 60));  // the source is left alone
+    ExpectRect(box, Rect(5, 20, 30, 60));
+    ExpectRect(second, Rect(5, 50, 8, 60));  // the source is left alone
 }
 
 TEST(GeometryRect, MergeTreatsOnlyAZeroExtentTargetAsEmpty) {
@@ -81,17 +78,19 @@ TEST(GeometryRect, MergeTreatsOnlyAZeroExtentTargetAsEmpty) {
         _qk_rect target, source, expected;
     };
     const Case cases[] = {
-        {"zero-extent target", R(7, 7, 7, 7), R(10, 20, 30, 40), R(10, 20, 30, 40)},
-        {"all-zero target", R(0, 0, 0, 0), R(10, 20, 30, 40), R(10, 20, 30, 40)},
-        {"zero height only", R(7, 7, 9, 7), R(10, 20, 30, 40), R(7, 7, 30, 40)},
-        {"zero width only", R(7, 7, 7, 9), R(10, 20, 30, 40), R(7, 7, 30, 40)},
-        {"zero-extent source pulls edges", R(10, 20, 30, 40), R(7, 7, 7, 7), R(7, 7, 30, 40)},
-        {"zero-extent source beyond", R(10, 20, 30, 40), R(50, 60, 50, 60), R(10, 20, 50, 60)},
-        {"empty source changes nothing", R(10, 20, 30, 40), R(32767, 32767, 0, 0),
-         R(10, 20, 30, 40)},
-        {"edges beyond 32767", R(40000, 40000, 50000, 50000), R(10, 20, 30, 40),
-         R(10, 20, 50000, 50000)},
-        {"inside source", R(0, 0, 100, 100), R(10, 20, 30, 40), R(0, 0, 100, 100)},
+        {"zero-extent target", Rect(7, 7, 7, 7), Rect(10, 20, 30, 40), Rect(10, 20, 30, 40)},
+        {"all-zero target", Rect(0, 0, 0, 0), Rect(10, 20, 30, 40), Rect(10, 20, 30, 40)},
+        {"zero height only", Rect(7, 7, 9, 7), Rect(10, 20, 30, 40), Rect(7, 7, 30, 40)},
+        {"zero width only", Rect(7, 7, 7, 9), Rect(10, 20, 30, 40), Rect(7, 7, 30, 40)},
+        {"zero-extent source pulls edges", Rect(10, 20, 30, 40), Rect(7, 7, 7, 7),
+         Rect(7, 7, 30, 40)},
+        {"zero-extent source beyond", Rect(10, 20, 30, 40), Rect(50, 60, 50, 60),
+         Rect(10, 20, 50, 60)},
+        {"empty source changes nothing", Rect(10, 20, 30, 40), Rect(32767, 32767, 0, 0),
+         Rect(10, 20, 30, 40)},
+        {"edges beyond 32767", Rect(40000, 40000, 50000, 50000), Rect(10, 20, 30, 40),
+         Rect(10, 20, 50000, 50000)},
+        {"inside source", Rect(0, 0, 100, 100), Rect(10, 20, 30, 40), Rect(0, 0, 100, 100)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -103,17 +102,17 @@ TEST(GeometryRect, MergeTreatsOnlyAZeroExtentTargetAsEmpty) {
 }
 
 TEST(GeometryRect, MergeIntoItself) {
-    _qk_rect rect = R(3, 4, 5, 6);
+    _qk_rect rect = Rect(3, 4, 5, 6);
     QKRectMerge(&rect, &rect);
-    ExpectRect(rect, R(3, 4, 5, 6));
+    ExpectRect(rect, Rect(3, 4, 5, 6));
 }
 
 TEST(GeometryRect, AssignStoresTheLow16Bits) {
-    _qk_rect rect = R(9, 9, 9, 9);
+    _qk_rect rect = Rect(9, 9, 9, 9);
     QKRectAssign(&rect, 1, 2, 3, 4);
-    ExpectRect(rect, R(1, 2, 3, 4));
+    ExpectRect(rect, Rect(1, 2, 3, 4));
     QKRectAssign(&rect, -2, 65537, 131071, 0);
-    ExpectRect(rect, R(65534, 1, 65535, 0));
+    ExpectRect(rect, Rect(65534, 1, 65535, 0));
 }
 
 TEST(GeometryRect, AssignAlignsToWholeBytesInEveryForm) {
@@ -123,27 +122,27 @@ TEST(GeometryRect, AssignAlignsToWholeBytesInEveryForm) {
         _qk_rect expected;
     };
     const Case cases[] = {
-        {R(13, 2, 17, 9), 1, R(8, 2, 24, 9)},
-        {R(16, 2, 24, 9), 1, R(16, 2, 24, 9)},  // already aligned
-        {R(13, 2, 17, 9), 0, R(13, 2, 17, 9)},  // plain copy
-        {R(13, 2, 17, 9), 2, R(8, 2, 24, 9)},   // any nonzero flag aligns
-        {R(7, 0, 1, 5), 0x80, R(0, 0, 8, 5)},
-        {R(0, 0, 0, 0), 1, R(0, 0, 0, 0)},
-        {R(65530, 1, 65528, 3), 1, R(65528, 1, 65528, 3)},
-        {R(100, 1, 65529, 3), 1, R(96, 1, 0, 3)},  // right rounds up past 65535
-        {R(100, 1, 65535, 3), 1, R(96, 1, 0, 3)},
+        {Rect(13, 2, 17, 9), 1, Rect(8, 2, 24, 9)},
+        {Rect(16, 2, 24, 9), 1, Rect(16, 2, 24, 9)},  // already aligned
+        {Rect(13, 2, 17, 9), 0, Rect(13, 2, 17, 9)},  // plain copy
+        {Rect(13, 2, 17, 9), 2, Rect(8, 2, 24, 9)},   // any nonzero flag aligns
+        {Rect(7, 0, 1, 5), 0x80, Rect(0, 0, 8, 5)},
+        {Rect(0, 0, 0, 0), 1, Rect(0, 0, 0, 0)},
+        {Rect(65530, 1, 65528, 3), 1, Rect(65528, 1, 65528, 3)},
+        {Rect(100, 1, 65529, 3), 1, Rect(96, 1, 0, 3)},  // right rounds up past 65535
+        {Rect(100, 1, 65535, 3), 1, Rect(96, 1, 0, 3)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << c.source.left << "," << c.source.right << " flag " << int(c.byte_align));
         _qk_rect source = c.source;
-        _qk_rect by_pointer = R(1, 1, 1, 1);
+        _qk_rect by_pointer = Rect(1, 1, 1, 1);
         QKRectAssign(&by_pointer, &source, c.byte_align);
         ExpectRect(by_pointer, c.expected);
-        _qk_rect by_value = R(1, 1, 1, 1);
+        _qk_rect by_value = Rect(1, 1, 1, 1);
         QKRectAssign(&by_value, source, c.byte_align);
         ExpectRect(by_value, c.expected);
-        _qk_rect by_reference = R(1, 1, 1, 1);
+        _qk_rect by_reference = Rect(1, 1, 1, 1);
         QKRectAssign(by_reference, source, c.byte_align);
         ExpectRect(by_reference, c.expected);
         _qk_rect in_place = source;
@@ -159,28 +158,28 @@ TEST(GeometryRect, ConversionFrom32BitsClampsNegativesAndKeepsLow16Bits) {
         _qk_rect expected;
     };
     const Case cases[] = {
-        {{-5, -1, 70000, 20}, R(0, 0, 4464, 20)},
-        {{1, 2, 3, 4}, R(1, 2, 3, 4)},
-        {{65535, 65536, 65537, INT_MIN}, R(65535, 0, 1, 0)},
-        {{INT_MAX, 0, 0, 0}, R(65535, 0, 0, 0)},
+        {{-5, -1, 70000, 20}, Rect(0, 0, 4464, 20)},
+        {{1, 2, 3, 4}, Rect(1, 2, 3, 4)},
+        {{65535, 65536, 65537, INT_MIN}, Rect(65535, 0, 1, 0)},
+        {{INT_MAX, 0, 0, 0}, Rect(65535, 0, 0, 0)},
     };
     for (const Case& c : cases) {
         tagRECT source = c.source;
-        _qk_rect target = R(9, 9, 9, 9);
+        _qk_rect target = Rect(9, 9, 9, 9);
         EXPECT_EQ(Rect2QKRect(&source, &target), &target);
         ExpectRect(target, c.expected);
     }
 }
 
 TEST(GeometryRect, ConversionTo32BitsWidensWithoutSign) {
-    _qk_rect source = R(65535, 0, 65535, 1);
+    _qk_rect source = Rect(65535, 0, 65535, 1);
     tagRECT target = {-1, -1, -1, -1};
     EXPECT_EQ(QKRect2Rect(&source, &target), &target);
     EXPECT_EQ(target.left, 65535);
     EXPECT_EQ(target.top, 0);
     EXPECT_EQ(target.right, 65535);
     EXPECT_EQ(target.bottom, 1);
-    source = R(32768, 40000, 3, 4);
+    source = Rect(32768, 40000, 3, 4);
     QKRect2Rect(&source, &target);
     EXPECT_EQ(target.left, 32768);
     EXPECT_EQ(target.top, 40000);
@@ -195,16 +194,16 @@ TEST(GeometryRect, ShiftStopsEachCoordinateAtZeroAndWrapsPast65535) {
         _qk_rect expected;
     };
     const Case cases[] = {
-        {R(3, 4, 10, 12), -5, -2, R(0, 2, 5, 10)},
-        {R(3, 4, 10, 12), -20, 0, R(0, 4, 0, 12)},
-        {R(3, 4, 10, 12), 0, -12, R(3, 0, 10, 0)},
-        {R(3, 4, 10, 12), -3, -4, R(0, 0, 7, 8)},  // exactly to 0
-        {R(3, 4, 10, 12), 5, 3, R(8, 7, 15, 15)},
-        {R(3, 4, 10, 12), 0, 0, R(3, 4, 10, 12)},
-        {R(65530, 0, 65535, 1), 10, 0, R(4, 0, 9, 1)},
-        {R(3, 4, 10, 12), 65536, -65536, R(3, 0, 10, 0)},
-        {R(3, 4, 10, 12), INT_MAX, 0, R(2, 4, 9, 12)},  // + 0x7FFFFFFF keeps low bits
-        {R(3, 4, 10, 12), INT_MIN, INT_MIN, R(0, 0, 0, 0)},
+        {Rect(3, 4, 10, 12), -5, -2, Rect(0, 2, 5, 10)},
+        {Rect(3, 4, 10, 12), -20, 0, Rect(0, 4, 0, 12)},
+        {Rect(3, 4, 10, 12), 0, -12, Rect(3, 0, 10, 0)},
+        {Rect(3, 4, 10, 12), -3, -4, Rect(0, 0, 7, 8)},  // exactly to 0
+        {Rect(3, 4, 10, 12), 5, 3, Rect(8, 7, 15, 15)},
+        {Rect(3, 4, 10, 12), 0, 0, Rect(3, 4, 10, 12)},
+        {Rect(65530, 0, 65535, 1), 10, 0, Rect(4, 0, 9, 1)},
+        {Rect(3, 4, 10, 12), 65536, -65536, Rect(3, 0, 10, 0)},
+        {Rect(3, 4, 10, 12), INT_MAX, 0, Rect(2, 4, 9, 12)},  // + 0x7FFFFFFF keeps low bits
+        {Rect(3, 4, 10, 12), INT_MIN, INT_MIN, Rect(0, 0, 0, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "by " << c.dx << ", " << c.dy);
@@ -215,8 +214,9 @@ TEST(GeometryRect, ShiftStopsEachCoordinateAtZeroAndWrapsPast65535) {
 }
 
 TEST(GeometryRect, EqualityComparesAllFourFields) {
-    _qk_rect base = R(1, 2, 3, 4);
-    const _qk_rect others[] = {R(0, 2, 3, 4), R(1, 0, 3, 4), R(1, 2, 0, 4), R(1, 2, 3, 0)};
+    _qk_rect base = Rect(1, 2, 3, 4);
+    const _qk_rect others[] = {Rect(0, 2, 3, 4), Rect(1, 0, 3, 4), Rect(1, 2, 0, 4),
+                               Rect(1, 2, 3, 0)};
     for (_qk_rect other : others)
         EXPECT_EQ(QKRectEqu(&base, &other), 0);
     _qk_rect same = base;
@@ -231,19 +231,19 @@ TEST(GeometryRect, ContainmentOnTheChosenAxes) {
         unsigned char expected;
     };
     const Case cases[] = {
-        {R(2, 2, 5, 5), R(0, 0, 5, 10), QK_AXIS_HORIZONTAL | QK_AXIS_VERTICAL, 1},
-        {R(2, 2, 6, 5), R(0, 0, 5, 10), QK_AXIS_HORIZONTAL | QK_AXIS_VERTICAL, 0},
-        {R(2, 2, 6, 5), R(0, 0, 5, 10), QK_AXIS_HORIZONTAL, 0},
-        {R(2, 2, 6, 5), R(0, 0, 5, 10), QK_AXIS_VERTICAL, 1},
-        {R(2, 0, 4, 11), R(0, 0, 5, 10), QK_AXIS_VERTICAL, 0},
-        {R(2, 0, 4, 11), R(0, 0, 5, 10), QK_AXIS_HORIZONTAL, 1},
-        {R(0, 0, 5, 10), R(0, 0, 5, 10), 3, 1},        // equal edges are inside
-        {R(1, 0, 5, 10), R(2, 0, 5, 10), 3, 0},        // left outside
-        {R(2, 1, 5, 10), R(2, 2, 5, 10), 3, 0},        // top outside
-        {R(50, 50, 60, 60), R(0, 0, 5, 10), 0, 1},     // no axis: always inside
-        {R(50, 50, 60, 60), R(0, 0, 5, 10), 0xFC, 1},  // other bits are ignored
-        {R(50, 2, 60, 5), R(0, 0, 5, 10), 0xFE, 1},    // 0xFE holds only the vertical bit
-        {R(50, 2, 60, 5), R(0, 0, 5, 10), 0xFF, 0},
+        {Rect(2, 2, 5, 5), Rect(0, 0, 5, 10), QK_AXIS_HORIZONTAL | QK_AXIS_VERTICAL, 1},
+        {Rect(2, 2, 6, 5), Rect(0, 0, 5, 10), QK_AXIS_HORIZONTAL | QK_AXIS_VERTICAL, 0},
+        {Rect(2, 2, 6, 5), Rect(0, 0, 5, 10), QK_AXIS_HORIZONTAL, 0},
+        {Rect(2, 2, 6, 5), Rect(0, 0, 5, 10), QK_AXIS_VERTICAL, 1},
+        {Rect(2, 0, 4, 11), Rect(0, 0, 5, 10), QK_AXIS_VERTICAL, 0},
+        {Rect(2, 0, 4, 11), Rect(0, 0, 5, 10), QK_AXIS_HORIZONTAL, 1},
+        {Rect(0, 0, 5, 10), Rect(0, 0, 5, 10), 3, 1},        // equal edges are inside
+        {Rect(1, 0, 5, 10), Rect(2, 0, 5, 10), 3, 0},        // left outside
+        {Rect(2, 1, 5, 10), Rect(2, 2, 5, 10), 3, 0},        // top outside
+        {Rect(50, 50, 60, 60), Rect(0, 0, 5, 10), 0, 1},     // no axis: always inside
+        {Rect(50, 50, 60, 60), Rect(0, 0, 5, 10), 0xFC, 1},  // other bits are ignored
+        {Rect(50, 2, 60, 5), Rect(0, 0, 5, 10), 0xFE, 1},    // 0xFE holds only the vertical bit
+        {Rect(50, 2, 60, 5), Rect(0, 0, 5, 10), 0xFF, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "axes " << int(c.axes));

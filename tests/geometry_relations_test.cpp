@@ -3,13 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "helpers/picture.h"
 #include "qktoolbox.h"
 
 namespace {
-
-_qk_rect R(unsigned short left, unsigned short top, unsigned short right, unsigned short bottom) {
-    return _qk_rect{left, top, right, bottom};
-}
 
 constexpr unsigned char kUntouched = 0xAA;
 
@@ -69,10 +66,10 @@ TEST(GeometryOverlap, RectOverlapUsesTheColumnsOrRowsOfTheAxis) {
     for (const OverlapCase& c : kOverlapCases) {
         SCOPED_TRACE(c.what);
         // The same intervals on one axis, something unrelated on the other.
-        _qk_rect ah = R(c.a_start, 3, c.a_end, 900);
-        _qk_rect bh = R(c.b_start, 7, c.b_end, 8);
-        _qk_rect av = R(1, c.a_start, 2, c.a_end);
-        _qk_rect bv = R(600, c.b_start, 700, c.b_end);
+        _qk_rect ah = Rect(c.a_start, 3, c.a_end, 900);
+        _qk_rect bh = Rect(c.b_start, 7, c.b_end, 8);
+        _qk_rect av = Rect(1, c.a_start, 2, c.a_end);
+        _qk_rect bv = Rect(600, c.b_start, 700, c.b_end);
         for (int pass = 0; pass < 2; ++pass) {
             const unsigned char axis = pass == 0 ? QK_AXIS_HORIZONTAL : QK_AXIS_VERTICAL;
             _qk_rect* a = pass == 0 ? &ah : &av;
@@ -87,8 +84,8 @@ TEST(GeometryOverlap, RectOverlapUsesTheColumnsOrRowsOfTheAxis) {
 }
 
 TEST(GeometryOverlap, OtherAxesGiveZeroAndWriteNothing) {
-    _qk_rect a = R(0, 0, 10, 10);
-    _qk_rect b = R(0, 0, 10, 10);
+    _qk_rect a = Rect(0, 0, 10, 10);
+    _qk_rect b = Rect(0, 0, 10, 10);
     for (unsigned char axis : {0, 3, 4, 255}) {
         unsigned char u = kUntouched, pa = kUntouched, pb = kUntouched;
         EXPECT_EQ(QKRectOverlap(&a, &b, axis, &u, &pa, &pb), 0) << int(axis);
@@ -106,20 +103,24 @@ TEST(GeometryDifference, SizesAndCentresAgainstEachLength) {
         unsigned char a_percent, b_percent, result;
     };
     const Case cases[] = {
-        {"heights 10 and 15", QK_DIFF_HEIGHT, R(0, 0, 5, 10), R(9, 3, 1, 18), 50, 33, 50},
-        {"equal heights", QK_DIFF_HEIGHT, R(0, 0, 5, 10), R(50, 20, 90, 30), 0, 0, 0},
-        {"height 0 on one side", QK_DIFF_HEIGHT, R(0, 5, 5, 5), R(0, 0, 5, 15), 255, 100, 255},
-        {"both heights 0", QK_DIFF_HEIGHT, R(0, 5, 5, 5), R(0, 7, 5, 7), 255, 255, 255},
-        {"widths 4 and 10", QK_DIFF_WIDTH, R(0, 0, 4, 1), R(0, 0, 10, 1), 150, 60, 150},
-        {"width share capped", QK_DIFF_WIDTH, R(0, 0, 1, 1), R(0, 0, 10, 1), 255, 90, 255},
-        {"horizontal centres", QK_DIFF_H_CENTRE, R(0, 0, 10, 1), R(3, 0, 8, 1), 10, 20, 20},
-        // Halves round up: centres 2 and 1, not 1 and 1.
-        {"centre halves round up", QK_DIFF_H_CENTRE, R(0, 0, 3, 1), R(0, 0, 2, 1), 33, 50, 50},
-        {"horizontal centre, zero width", QK_DIFF_H_CENTRE, R(5, 0, 5, 1), R(0, 0, 10, 1), 255, 0,
+        {"heights 10 and 15", QK_DIFF_HEIGHT, Rect(0, 0, 5, 10), Rect(9, 3, 1, 18), 50, 33, 50},
+        {"equal heights", QK_DIFF_HEIGHT, Rect(0, 0, 5, 10), Rect(50, 20, 90, 30), 0, 0, 0},
+        {"height 0 on one side", QK_DIFF_HEIGHT, Rect(0, 5, 5, 5), Rect(0, 0, 5, 15), 255, 100,
          255},
-        {"vertical centres", QK_DIFF_V_CENTRE, R(0, 0, 10, 20), R(0, 30, 10, 40), 125, 250, 250},
-        {"same vertical centre", QK_DIFF_V_CENTRE, R(0, 0, 10, 20), R(0, 5, 10, 15), 0, 0, 0},
-        {"large centres", QK_DIFF_V_CENTRE, R(0, 65000, 1, 65535), R(0, 0, 1, 100), 255, 255, 255},
+        {"both heights 0", QK_DIFF_HEIGHT, Rect(0, 5, 5, 5), Rect(0, 7, 5, 7), 255, 255, 255},
+        {"widths 4 and 10", QK_DIFF_WIDTH, Rect(0, 0, 4, 1), Rect(0, 0, 10, 1), 150, 60, 150},
+        {"width share capped", QK_DIFF_WIDTH, Rect(0, 0, 1, 1), Rect(0, 0, 10, 1), 255, 90, 255},
+        {"horizontal centres", QK_DIFF_H_CENTRE, Rect(0, 0, 10, 1), Rect(3, 0, 8, 1), 10, 20, 20},
+        // Halves round up: centres 2 and 1, not 1 and 1.
+        {"centre halves round up", QK_DIFF_H_CENTRE, Rect(0, 0, 3, 1), Rect(0, 0, 2, 1), 33, 50,
+         50},
+        {"horizontal centre, zero width", QK_DIFF_H_CENTRE, Rect(5, 0, 5, 1), Rect(0, 0, 10, 1),
+         255, 0, 255},
+        {"vertical centres", QK_DIFF_V_CENTRE, Rect(0, 0, 10, 20), Rect(0, 30, 10, 40), 125, 250,
+         250},
+        {"same vertical centre", QK_DIFF_V_CENTRE, Rect(0, 0, 10, 20), Rect(0, 5, 10, 15), 0, 0, 0},
+        {"large centres", QK_DIFF_V_CENTRE, Rect(0, 65000, 1, 65535), Rect(0, 0, 1, 100), 255, 255,
+         255},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -134,8 +135,8 @@ TEST(GeometryDifference, SizesAndCentresAgainstEachLength) {
 }
 
 TEST(GeometryDifference, OtherKindsGiveZeroAndWriteNothing) {
-    _qk_rect a = R(0, 0, 4, 10);
-    _qk_rect b = R(0, 0, 10, 15);
+    _qk_rect a = Rect(0, 0, 4, 10);
+    _qk_rect b = Rect(0, 0, 10, 15);
     for (int kind : {0, 'h' + 0, 'w' + 0, 164, 167, 255}) {
         unsigned char pa = kUntouched, pb = kUntouched;
         EXPECT_EQ(QKRectDifference(&a, &b, static_cast<unsigned char>(kind), &pa, &pb), 0) << kind;
@@ -163,28 +164,28 @@ void ExpectPositions(const PositionCase* cases, std::size_t count, int mask) {
 
 TEST(GeometryPosition, CodesOfTypicalLayouts) {
     const PositionCase cases[] = {
-        {"left, same rows", R(0, 0, 10, 10), R(20, 0, 30, 10),
+        {"left, same rows", Rect(0, 0, 10, 10), Rect(20, 0, 30, 10),
          QK_POS_LEFT | QK_POS_NOT_BELOW | QK_POS_NOT_ABOVE | QK_POS_V_OVERLAP},
-        {"right, same rows", R(20, 0, 30, 10), R(0, 0, 10, 10),
+        {"right, same rows", Rect(20, 0, 30, 10), Rect(0, 0, 10, 10),
          QK_POS_RIGHT | QK_POS_NOT_BELOW | QK_POS_NOT_ABOVE | QK_POS_V_OVERLAP},
-        {"above, same columns", R(0, 0, 10, 5), R(0, 10, 10, 20),
+        {"above, same columns", Rect(0, 0, 10, 5), Rect(0, 10, 10, 20),
          QK_POS_RIGHT | QK_POS_ABOVE | QK_POS_NOT_BELOW | QK_POS_H_OVERLAP},
-        {"below, same columns", R(0, 30, 10, 40), R(0, 10, 10, 20),
+        {"below, same columns", Rect(0, 30, 10, 40), Rect(0, 10, 10, 20),
          QK_POS_RIGHT | QK_POS_BELOW | QK_POS_NOT_ABOVE | QK_POS_H_OVERLAP},
-        {"above and to the left", R(0, 0, 5, 5), R(10, 10, 20, 20),
+        {"above and to the left", Rect(0, 0, 5, 5), Rect(10, 10, 20, 20),
          QK_POS_LEFT | QK_POS_ABOVE | QK_POS_NOT_BELOW},
-        {"a mostly inside b", R(12, 2, 18, 8), R(10, 0, 20, 10),
+        {"a mostly inside b", Rect(12, 2, 18, 8), Rect(10, 0, 20, 10),
          QK_POS_RIGHT | QK_POS_NOT_BELOW | QK_POS_NOT_ABOVE | QK_POS_A_INSIDE | QK_POS_H_OVERLAP |
              QK_POS_V_OVERLAP},
-        {"b mostly inside a", R(10, 0, 20, 10), R(12, 2, 18, 8),
+        {"b mostly inside a", Rect(10, 0, 20, 10), Rect(12, 2, 18, 8),
          QK_POS_RIGHT | QK_POS_NOT_BELOW | QK_POS_NOT_ABOVE | QK_POS_B_INSIDE | QK_POS_H_OVERLAP |
              QK_POS_V_OVERLAP},
-        {"identical: neither inside the other", R(0, 0, 10, 10), R(0, 0, 10, 10),
+        {"identical: neither inside the other", Rect(0, 0, 10, 10), Rect(0, 0, 10, 10),
          QK_POS_RIGHT | QK_POS_NOT_BELOW | QK_POS_NOT_ABOVE | QK_POS_H_OVERLAP | QK_POS_V_OVERLAP},
-        {"overlapping corner", R(0, 0, 10, 10), R(5, 5, 15, 15),
+        {"overlapping corner", Rect(0, 0, 10, 10), Rect(5, 5, 15, 15),
          QK_POS_LEFT | QK_POS_NOT_BELOW | QK_POS_NOT_ABOVE | QK_POS_H_OVERLAP | QK_POS_V_OVERLAP},
         // Zero-width twins: separated and centred alike, so both side bits.
-        {"zero-width twins", R(5, 0, 5, 10), R(5, 0, 5, 10),
+        {"zero-width twins", Rect(5, 0, 5, 10), Rect(5, 0, 5, 10),
          QK_POS_LEFT | QK_POS_RIGHT | QK_POS_NOT_BELOW | QK_POS_NOT_ABOVE | QK_POS_V_OVERLAP},
     };
     ExpectPositions(cases, sizeof cases / sizeof cases[0], ~0);
@@ -192,29 +193,29 @@ TEST(GeometryPosition, CodesOfTypicalLayouts) {
 
 TEST(GeometryPosition, SideFollowsTheRoundedUpHorizontalCentres) {
     const PositionCase cases[] = {
-        {"centre 5 against 6", R(0, 0, 10, 10), R(1, 0, 10, 10), QK_POS_LEFT},
-        {"centre 6 against 5", R(0, 0, 11, 10), R(0, 0, 10, 10), QK_POS_RIGHT},
-        {"centres 2 and 2 after rounding up", R(0, 0, 3, 1), R(0, 0, 4, 1), QK_POS_RIGHT},
-        {"wide b, centre left", R(0, 0, 2, 1), R(0, 0, 100, 1), QK_POS_LEFT},
-        {"wide b, centre right", R(98, 0, 100, 1), R(0, 0, 100, 1), QK_POS_RIGHT},
+        {"centre 5 against 6", Rect(0, 0, 10, 10), Rect(1, 0, 10, 10), QK_POS_LEFT},
+        {"centre 6 against 5", Rect(0, 0, 11, 10), Rect(0, 0, 10, 10), QK_POS_RIGHT},
+        {"centres 2 and 2 after rounding up", Rect(0, 0, 3, 1), Rect(0, 0, 4, 1), QK_POS_RIGHT},
+        {"wide b, centre left", Rect(0, 0, 2, 1), Rect(0, 0, 100, 1), QK_POS_LEFT},
+        {"wide b, centre right", Rect(98, 0, 100, 1), Rect(0, 0, 100, 1), QK_POS_RIGHT},
     };
     ExpectPositions(cases, sizeof cases / sizeof cases[0], QK_POS_LEFT | QK_POS_RIGHT);
 }
 
 TEST(GeometryPosition, CentreRowBitsBracketTheRowsOfB) {
     // b covers rows 10 to 19; a's centre (top + bottom + 1) / 2 moves across them.
-    const _qk_rect b = R(0, 10, 10, 20);
+    const _qk_rect b = Rect(0, 10, 10, 20);
     const PositionCase cases[] = {
-        {"centre 9, above b's top row", R(0, 8, 10, 10), b, QK_POS_NOT_BELOW},
-        {"centre 10, b's top row", R(0, 9, 10, 11), b, QK_POS_NOT_BELOW | QK_POS_NOT_ABOVE},
-        {"centre 15", R(0, 0, 10, 30), b, QK_POS_NOT_BELOW | QK_POS_NOT_ABOVE},
-        {"centre 19, b's last row", R(0, 18, 10, 20), b, QK_POS_NOT_BELOW | QK_POS_NOT_ABOVE},
-        {"centre 20, below b's last row", R(0, 19, 10, 21), b, QK_POS_NOT_ABOVE},
-        {"far below", R(0, 500, 10, 600), b, QK_POS_NOT_ABOVE},
+        {"centre 9, above b's top row", Rect(0, 8, 10, 10), b, QK_POS_NOT_BELOW},
+        {"centre 10, b's top row", Rect(0, 9, 10, 11), b, QK_POS_NOT_BELOW | QK_POS_NOT_ABOVE},
+        {"centre 15", Rect(0, 0, 10, 30), b, QK_POS_NOT_BELOW | QK_POS_NOT_ABOVE},
+        {"centre 19, b's last row", Rect(0, 18, 10, 20), b, QK_POS_NOT_BELOW | QK_POS_NOT_ABOVE},
+        {"centre 20, below b's last row", Rect(0, 19, 10, 21), b, QK_POS_NOT_ABOVE},
+        {"far below", Rect(0, 500, 10, 600), b, QK_POS_NOT_ABOVE},
         // b with bottom 0 has no last row: nothing is at or above it.
-        {"b of no rows at 0", R(0, 0, 4, 0), R(0, 0, 4, 0), QK_POS_NOT_ABOVE},
-        {"b of no rows at 10, centre 10", R(0, 9, 4, 10), R(0, 10, 4, 10), QK_POS_NOT_ABOVE},
-        {"b of no rows at 10, centre 9", R(0, 8, 4, 10), R(0, 10, 4, 10), QK_POS_NOT_BELOW},
+        {"b of no rows at 0", Rect(0, 0, 4, 0), Rect(0, 0, 4, 0), QK_POS_NOT_ABOVE},
+        {"b of no rows at 10, centre 10", Rect(0, 9, 4, 10), Rect(0, 10, 4, 10), QK_POS_NOT_ABOVE},
+        {"b of no rows at 10, centre 9", Rect(0, 8, 4, 10), Rect(0, 10, 4, 10), QK_POS_NOT_BELOW},
     };
     ExpectPositions(cases, sizeof cases / sizeof cases[0], QK_POS_NOT_BELOW | QK_POS_NOT_ABOVE);
 }
@@ -222,13 +223,13 @@ TEST(GeometryPosition, CentreRowBitsBracketTheRowsOfB) {
 TEST(GeometryPosition, MostlyInsideNeedsEightyPercentBothWaysAndTheLargerSum) {
     const int inside = QK_POS_A_INSIDE | QK_POS_B_INSIDE;
     const PositionCase cases[] = {
-        {"b at 100/100 against a's 80/80", R(0, 0, 10, 10), R(1, 1, 9, 9), QK_POS_B_INSIDE},
-        {"b at 80/100", R(0, 0, 100, 200), R(20, 0, 120, 100), QK_POS_B_INSIDE},
-        {"b at 79/100", R(0, 0, 100, 200), R(21, 0, 121, 100), 0},
-        {"a at 80/100", R(20, 0, 120, 100), R(0, 0, 100, 200), QK_POS_A_INSIDE},
-        {"a at 79/100", R(21, 0, 121, 100), R(0, 0, 100, 200), 0},
-        {"both mostly inside, equal sums", R(0, 0, 10, 9), R(1, 0, 10, 10), 0},
-        {"no vertical overlap", R(0, 0, 10, 10), R(0, 10, 10, 20), 0},
+        {"b at 100/100 against a's 80/80", Rect(0, 0, 10, 10), Rect(1, 1, 9, 9), QK_POS_B_INSIDE},
+        {"b at 80/100", Rect(0, 0, 100, 200), Rect(20, 0, 120, 100), QK_POS_B_INSIDE},
+        {"b at 79/100", Rect(0, 0, 100, 200), Rect(21, 0, 121, 100), 0},
+        {"a at 80/100", Rect(20, 0, 120, 100), Rect(0, 0, 100, 200), QK_POS_A_INSIDE},
+        {"a at 79/100", Rect(21, 0, 121, 100), Rect(0, 0, 100, 200), 0},
+        {"both mostly inside, equal sums", Rect(0, 0, 10, 9), Rect(1, 0, 10, 10), 0},
+        {"no vertical overlap", Rect(0, 0, 10, 10), Rect(0, 10, 10, 20), 0},
     };
     ExpectPositions(cases, sizeof cases / sizeof cases[0], inside);
 }
@@ -241,15 +242,15 @@ struct DistanceCase {
 
 const DistanceCase kDistanceCases[] = {
     // The centres lie 12.5 apart; adding 0.5 and truncating gives 13.
-    {"side by side", R(0, 0, 10, 10), R(15, 0, 20, 10), 5, 0, 13},
-    {"side by side, swapped", R(15, 0, 20, 10), R(0, 0, 10, 10), 5, 0, 13},
-    {"diagonal", R(0, 0, 10, 10), R(13, 14, 20, 20), 3, 4, 17},
-    {"overlapping", R(0, 0, 10, 10), R(5, 5, 15, 15), 0, 0, 7},
-    {"touching", R(0, 0, 10, 10), R(10, 0, 20, 10), 0, 0, 10},
-    {"stacked", R(0, 0, 10, 10), R(2, 30, 8, 40), 0, 20, 30},
-    {"same centre", R(0, 0, 10, 10), R(4, 4, 6, 6), 0, 0, 0},
+    {"side by side", Rect(0, 0, 10, 10), Rect(15, 0, 20, 10), 5, 0, 13},
+    {"side by side, swapped", Rect(15, 0, 20, 10), Rect(0, 0, 10, 10), 5, 0, 13},
+    {"diagonal", Rect(0, 0, 10, 10), Rect(13, 14, 20, 20), 3, 4, 17},
+    {"overlapping", Rect(0, 0, 10, 10), Rect(5, 5, 15, 15), 0, 0, 7},
+    {"touching", Rect(0, 0, 10, 10), Rect(10, 0, 20, 10), 0, 0, 10},
+    {"stacked", Rect(0, 0, 10, 10), Rect(2, 30, 8, 40), 0, 20, 30},
+    {"same centre", Rect(0, 0, 10, 10), Rect(4, 4, 6, 6), 0, 0, 0},
     // sqrt(1372^2 + 1564^2) = 2080.49994: single precision rounds it to 2080.5 first.
-    {"single precision", R(0, 0, 0, 0), R(1372, 1564, 1372, 1564), 1372, 1564, 2081},
+    {"single precision", Rect(0, 0, 0, 0), Rect(1372, 1564, 1372, 1564), 1372, 1564, 2081},
 };
 
 TEST(GeometryDistance, EachType) {

@@ -5,21 +5,16 @@
 #include <random>
 #include <vector>
 
+#include "handles.h"
+#include "helpers/alloc_failure.h"
+#include "helpers/picture.h"
 #include "image_reference.h"
 #include "qktoolbox.h"
-#include "support/alloc_failure.h"
-#include "support/handles.h"
-#include "support/random_image.h"
+#include "random_image.h"
 
 namespace {
 
 using namespace image_reference;
-
-_qk_rect Rect(int left, int top, int right, int bottom) {
-    _qk_rect r;
-    QKRectAssign(&r, left, top, right, bottom);
-    return r;
-}
 
 // Random bytes everywhere, the padding bits after the last pixel of a line included.
 ImagePtr RandomImage(int width, int height, double density, std::mt19937& rng) {

@@ -8,19 +8,14 @@
 #include <random>
 #include <vector>
 
+#include "handles.h"
+#include "helpers/picture.h"
 #include "image_reference.h"
 #include "qktoolbox.h"
-#include "support/handles.h"
 
 namespace {
 
 using namespace image_reference;
-
-_qk_rect Rect(int left, int top, int right, int bottom) {
-    _qk_rect r;
-    QKRectAssign(&r, left, top, right, bottom);
-    return r;
-}
 
 tagRECT Rect32(int left, int top, int right, int bottom) {
     return tagRECT{left, top, right, bottom};

@@ -5,17 +5,12 @@
 #include <random>
 #include <vector>
 
+#include "handles.h"
+#include "helpers/alloc_failure.h"
+#include "helpers/picture.h"
 #include "qktoolbox.h"
-#include "support/alloc_failure.h"
-#include "support/handles.h"
 
 namespace {
-
-_qk_rect Rect(int left, int top, int right, int bottom) {
-    _qk_rect r;
-    QKRectAssign(&r, left, top, right, bottom);
-    return r;
-}
 
 std::vector<unsigned char> Line(const _qk_image* image, int y) {
     return std::vector<unsigned char>(image->line_table[y],

@@ -4,9 +4,9 @@
 
 #include <vector>
 
+#include "handles.h"
+#include "helpers/alloc_failure.h"
 #include "qktoolbox.h"
-#include "support/alloc_failure.h"
-#include "support/handles.h"
 
 namespace {
 

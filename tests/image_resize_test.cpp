@@ -6,11 +6,11 @@
 #include <random>
 #include <vector>
 
+#include "handles.h"
+#include "helpers/alloc_failure.h"
 #include "image_reference.h"
 #include "qktoolbox.h"
-#include "support/alloc_failure.h"
-#include "support/handles.h"
-#include "support/random_image.h"
+#include "random_image.h"
 
 namespace {
 

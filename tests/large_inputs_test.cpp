@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "cc/cc_internal.h"
+#include "handles.h"
 #include "image_reference.h"
 #include "qktoolbox.h"
-#include "support/handles.h"
-#include "support/temp_dir.h"
+#include "temp_dir.h"
 
 namespace {
 

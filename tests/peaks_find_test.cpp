@@ -7,10 +7,10 @@
 #include <random>
 #include <vector>
 
+#include "handles.h"
+#include "helpers/alloc_failure.h"
 #include "peaks_reference.h"
 #include "qktoolbox.h"
-#include "support/alloc_failure.h"
-#include "support/handles.h"
 
 namespace {
 

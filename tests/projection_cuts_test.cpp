@@ -11,11 +11,11 @@
 
 #include "cc/cc_internal.h"
 #include "cc_measures_reference.h"
+#include "corpus.h"
+#include "helpers/alloc_failure.h"
+#include "helpers/cc_lists.h"
+#include "helpers/picture.h"
 #include "runs_reference.h"
-#include "support/alloc_failure.h"
-#include "support/cc_lists.h"
-#include "support/corpus.h"
-#include "support/picture.h"
 
 namespace {
 

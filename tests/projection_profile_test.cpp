@@ -9,9 +9,9 @@
 #include "cc/cc_internal.h"
 #include "cc_measures_reference.h"
 #include "frame/frame_internal.h"
+#include "helpers/cc_lists.h"
+#include "helpers/picture.h"
 #include "runs_reference.h"
-#include "support/cc_lists.h"
-#include "support/picture.h"
 
 namespace {
 

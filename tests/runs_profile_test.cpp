@@ -7,9 +7,9 @@
 #include <random>
 #include <vector>
 
+#include "helpers/alloc_failure.h"
 #include "runs/runs_internal.h"
 #include "runs_reference.h"
-#include "support/alloc_failure.h"
 
 namespace {
 

@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "corpus.h"
+#include "helpers/alloc_failure.h"
+#include "helpers/picture.h"
+#include "helpers/region_checks.h"
 #include "runs/runs_internal.h"
 #include "runs_reference.h"
-#include "support/alloc_failure.h"
-#include "support/corpus.h"
-#include "support/picture.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "handles.h"
 #include "qktoolbox.h"
-#include "support/handles.h"
-#include "support/random_image.h"
+#include "random_image.h"
 
 namespace {
 

@@ -14,25 +14,27 @@
 #include <string>
 #include <vector>
 
+#include "handles.h"
+
 namespace qkpy {
 
 namespace py = pybind11;
 
-// A library object owned by one Python object and released with it. The library
-// gives null only when memory runs out, so a null object is MemoryError.
+// A library object owned by one Python object and released with it (the support
+// layer's owning handle). The library gives null only when memory runs out, so a null
+// object is MemoryError.
 template <typename T, auto Release>
 class Owned {
   public:
     explicit Owned(T* object) : object_(object) {
         if (!object_) throw std::bad_alloc();
     }
-    ~Owned() { Release(object_); }
     Owned(const Owned&) = delete;
     Owned& operator=(const Owned&) = delete;
-    T* get() const { return object_; }
+    T* get() const { return object_.get(); }
 
   private:
-    T* object_;
+    QkHandle<T, Release> object_;
 };
 
 // A binary library image.

@@ -12,7 +12,9 @@ import pytest
 sys.path.insert(0, str(Path(__file__).parents[1] / "examples"))
 from page import read_pbm  # noqa: E402,F401
 
-CORPUS = Path(os.environ.get("QK_CORPUS_DIR", Path(__file__).parents[3] / "shared" / "corpus"))
+# The corpus folder comes from the build (the CMake cache variable QK_CORPUS_DIR) through
+# ctest; without it the corpus counts as absent.
+CORPUS = Path(os.environ["QK_CORPUS_DIR"]) if os.environ.get("QK_CORPUS_DIR") else None
 
 
 def write_pbm(path, pixels):
@@ -65,8 +67,8 @@ def reference():
 
 def corpus_pages():
     """The corpus pages listed in counts.tsv, as parameters (none when absent)."""
-    table = CORPUS / "counts.tsv"
-    if not table.exists():
+    table = CORPUS / "counts.tsv" if CORPUS else None
+    if not table or not table.exists():
         return [pytest.param(None, marks=pytest.mark.skip(reason="the page corpus is absent"))]
     lines = table.read_text().splitlines()
     header = lines[0].split("\t")

@@ -49,7 +49,8 @@ void run_region_count_lengths(const _qk_run_region* region, std::uint32_t* histo
 // equal counts (0 when every count is 0).
 unsigned short run_length_mode(const std::uint32_t* histogram, unsigned int longest);
 
-// Builders shared by the two encoders and the copy.
+// Builders of the records, shared by the two encoders, the copy and the component
+// regions (region_records.cpp, apart from the region operations that call the encoders).
 
 // A new region record for `rect` with its zeroed line array (line_count lines for the
 // direction); null, nothing kept, when an allocation fails.
@@ -130,7 +131,8 @@ inline bool qk_rect_inside_image(const _qk_image* image, const _qk_rect* rect) {
            (rect->right + 7u) / 8u <= image->line_bytes;
 }
 
-// Reading a region as a frame: lines addressed by absolute position.
+// Reading a region as the outline of a shape (the QKFrame functions, outline_*.cpp):
+// lines addressed by absolute position.
 
 // The position of the region's first line: rect.left for columns, rect.top for rows.
 inline unsigned short run_region_base(const _qk_run_region* region) {

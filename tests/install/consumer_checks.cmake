@@ -10,7 +10,8 @@ function(run)
 endfunction()
 
 # Builds the consumer against the tree at `prefix` (libraries in prefix/libdir)
-# through find_package(QKToolBox) and through pkg-config, and runs both programs.
+# through find_package(QKToolBox), with the shared and with the static library, and
+# through pkg-config, and runs the programs.
 function(qk_check_consumer prefix libdir)
   set(consumer "${QK_SOURCE_DIR}/tests/install/consumer")
   set(work "${QK_WORK_DIR}/consumer")
@@ -22,6 +23,16 @@ function(qk_check_consumer prefix libdir)
   run("${work}/cmake-build/consumer")
   if(NOT run_output MATCHES "consumer ok 4.0.20091120")
     message(FATAL_ERROR "unexpected consumer output (CMake package): ${run_output}")
+  endif()
+  # The static library's consumer carries the library: it needs no libqktoolbox.so.
+  run("${work}/cmake-build/consumer_static")
+  if(NOT run_output MATCHES "consumer ok 4.0.20091120")
+    message(FATAL_ERROR "unexpected consumer output (static library): ${run_output}")
+  endif()
+  find_program(READELF readelf REQUIRED)
+  run(${READELF} -d "${work}/cmake-build/consumer_static")
+  if(run_output MATCHES "libqktoolbox")
+    message(FATAL_ERROR "the static library's consumer loads the shared library:\n${run_output}")
   endif()
 
   find_program(PKG_CONFIG pkg-config REQUIRED)

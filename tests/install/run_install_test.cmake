@@ -9,7 +9,8 @@ include("${CMAKE_CURRENT_LIST_DIR}/consumer_checks.cmake")
 
 run(${CMAKE_COMMAND} --install "${QK_BUILD_DIR}" --prefix "${prefix}")
 
-foreach(path include/qktoolbox.h ${QK_LIBDIR}/cmake/QKToolBox/QKToolBoxConfig.cmake
+foreach(path include/qktoolbox.h ${QK_LIBDIR}/libqktoolbox.a
+             ${QK_LIBDIR}/cmake/QKToolBox/QKToolBoxConfig.cmake
              ${QK_LIBDIR}/cmake/QKToolBox/QKToolBoxConfigVersion.cmake ${QK_LIBDIR}/pkgconfig/qktoolbox.pc)
   if(NOT EXISTS "${prefix}/${path}")
     message(FATAL_ERROR "not installed: ${path}")

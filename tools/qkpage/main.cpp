@@ -105,7 +105,7 @@ int parse(int argc, char** argv, Arguments& args) {
                                      : args.out_dir) = path;
         } else if (option == "--threshold") {
             const char* text = value();
-            if (!text || !parse_int(text, 0, 255, args.file.threshold))
+            if (!text || !parse_int(text, 0, 255, args.file.page.threshold))
                 return usage_error("--threshold needs a number from 0 to 255");
         } else if (option == "--overlay-scale") {
             const char* text = value();

@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "analysis.h"
-#include "bench_support.h"
+#include "corpus.h"
 #include "overlay.h"
 #include "page_files.h"
+#include "page_testing.h"
 #include "read_image.h"
 #include "report.h"
 
@@ -83,7 +84,7 @@ void Overlay(benchmark::State& state, const PbmPage& page) {
 
 void RegisterPage(const std::string& file) {
     PbmPage page;
-    if (!ReadPbm(BenchCorpusDir() + "/" + file, page)) return;
+    if (!LoadCorpusPage(file, page)) return;
     const auto with_page = [page](void (*run)(benchmark::State&, const PbmPage&)) {
         return [page, run](benchmark::State& state) { run(state, page); };
     };
@@ -111,5 +112,9 @@ void RegisterPage(const std::string& file) {
 int main(int argc, char** argv) {
     for (const std::string& file : Corpus300DpiPages())
         RegisterPage(file);
-    return RunRegisteredBenchmarks(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }

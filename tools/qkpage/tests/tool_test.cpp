@@ -8,11 +8,12 @@
 #include <nlohmann/json.hpp>
 
 #include "analysis.h"
+#include "corpus.h"
 #include "page_files.h"
+#include "page_testing.h"
 #include "read_image.h"
 #include "report.h"
-#include "support/corpus.h"
-#include "support/temp_dir.h"
+#include "temp_dir.h"
 #include "tool_test_support.h"
 
 namespace {

@@ -7,41 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "binarise.h"
-#include "read_image.h"
-#include "support/corpus.h"
-#include "support/handles.h"
-#include "support/temp_dir.h"
-
-bool DecodeBitmaps(const std::string& bytes, std::vector<qkpage::Raster>& pages,
-                   std::string* error) {
-    pages.clear();
-    return qkpage::DecodePages(
-        reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), qkpage::DecodeLimits(),
-        [&](qkpage::Raster&& page, int) {
-            qkpage::Binarise(page, -1);
-            pages.push_back(std::move(page));
-            return true;
-        },
-        error);
-}
-
-qkpage::Raster DecodeFirstPage(const std::string& bytes) {
-    qkpage::Raster first;
-    qkpage::DecodePages(
-        reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), qkpage::DecodeLimits(),
-        [&](qkpage::Raster&& page, int) {
-            first = std::move(page);
-            return false;
-        },
-        nullptr);
-    return first;
-}
-
-std::array<int, 3> ColourAt(const qkpage::Raster& picture, int x, int y) {
-    const std::uint8_t* pixel = &picture.pixels[y * picture.stride + 3 * x];
-    return {pixel[0], pixel[1], pixel[2]};
-}
+#include "temp_dir.h"
 
 std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -68,19 +34,4 @@ ToolRun RunTool(const std::vector<std::string>& arguments) {
     run.out = ReadText(scratch / "out");
     run.err = ReadText(scratch / "err");
     return run;
-}
-
-std::vector<qkpage::Component> LibraryComponents(const PbmPage& page) {
-    ImagePtr image(ImageFromPbm(page));
-    CCLinePtr list(QKCCLineGet(image.get()));
-    QKCCLineSort(list.get(), QK_CC_ORDER_TOP_LEFT);
-    std::vector<qkpage::Component> components;
-    for (const _qk_cc* cc = list ? list->head : nullptr; cc; cc = cc->next) {
-        long pixels = 0;
-        for (const _qk_cc_run* run = cc->first_run; run; run = run->next)
-            pixels += run->end - run->start;
-        components.push_back(qkpage::Component{
-            qkpage::Box{cc->rect.left, cc->rect.top, cc->rect.right, cc->rect.bottom}, pixels});
-    }
-    return components;
 }

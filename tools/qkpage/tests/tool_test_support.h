@@ -1,31 +1,10 @@
 #ifndef QKPAGE_TESTS_TOOL_TEST_SUPPORT_H
 #define QKPAGE_TESTS_TOOL_TEST_SUPPORT_H
 
-// Decoding test files in memory and running the built qkpage program.
+// Running the built qkpage program and reading what it wrote.
 
-#include <array>
 #include <string>
 #include <vector>
-
-#include "analysis.h"
-#include "pbm.h"
-#include "raster.h"
-
-// Every page of the bytes, each binarised as the tool does with Otsu's threshold. False
-// with `error` set when the bytes cannot be decoded.
-bool DecodeBitmaps(const std::string& bytes, std::vector<qkpage::Raster>& pages,
-                   std::string* error = nullptr);
-
-// The first page of the bytes as decoded, not binarised (an empty raster when there is
-// none).
-qkpage::Raster DecodeFirstPage(const std::string& bytes);
-
-// The red, green and blue of pixel (x, y) of a colour raster.
-std::array<int, 3> ColourAt(const qkpage::Raster& picture, int x, int y);
-
-// The page's components as the library extracts and orders them (top to bottom, then
-// left to right), with exact pixel counts from their run chains.
-std::vector<qkpage::Component> LibraryComponents(const PbmPage& page);
 
 struct ToolRun {
     int status = -1;

@@ -1,0 +1,270 @@
+#include "page_files.h"
+
+#include <png.h>
+#include <stdlib.h>
+#include <tiffio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "binarise.h"
+#include "read_image.h"
+
+namespace {
+
+std::uint8_t sample(const PbmPage& page, int x, int y, int dark, int light) {
+    return static_cast<std::uint8_t>(page.pixel(x, y) ? dark : light);
+}
+
+std::string header(const char* magic, const PbmPage& page, int maxval) {
+    std::string text = std::string(magic) + "\n# test page\n" + std::to_string(page.width) + " " +
+                       std::to_string(page.height) + "\n";
+    if (maxval > 0) text += std::to_string(maxval) + "\n";
+    return text;
+}
+
+void append_png(png_structp png, png_bytep data, png_size_t length) {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<char*>(data), length);
+}
+
+void flush_png(png_structp) {}
+
+std::string temp_path() {
+    char name[] = "/tmp/qkpage-test-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd >= 0) close(fd);
+    return name;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+std::string NetpbmBytes(const PbmPage& page, Netpbm kind) {
+    std::string out;
+    switch (kind) {
+        case Netpbm::kPlainBitmap:
+            out = header("P1", page, 0);
+            for (int y = 0; y < page.height; ++y) {
+                for (int x = 0; x < page.width; ++x)
+                    out += page.pixel(x, y) ? "1" : "0";  // no blanks between: allowed in P1
+                out += '\n';
+            }
+            break;
+        case Netpbm::kRawBitmap:
+            out = header("P4", page, 0);
+            out.append(page.bits.begin(), page.bits.end());
+            break;
+        case Netpbm::kPlainGrey:
+        case Netpbm::kPlainColour:
+            out = header(kind == Netpbm::kPlainGrey ? "P2" : "P3", page, 100);
+            for (int y = 0; y < page.height; ++y)
+                for (int x = 0; x < page.width; ++x)
+                    for (int c = 0; c < (kind == Netpbm::kPlainGrey ? 1 : 3); ++c)
+                        out += std::to_string(page.pixel(x, y) ? 12 : 90) + (x % 16 ? " " : "\n");
+            break;
+        case Netpbm::kRawGrey:
+        case Netpbm::kRawColour:
+            out = header(kind == Netpbm::kRawGrey ? "P5" : "P6", page, 255);
+            for (int y = 0; y < page.height; ++y)
+                for (int x = 0; x < page.width; ++x)
+                    out.append(kind == Netpbm::kRawGrey ? 1 : 3,
+                               static_cast<char>(sample(page, x, y, 30, 230)));
+            break;
+        case Netpbm::kRawGrey16:
+            out = header("P5", page, 65535);
+            for (int y = 0; y < page.height; ++y)
+                for (int x = 0; x < page.width; ++x) {
+                    const int value = page.pixel(x, y) ? 7000 : 60000;
+                    out += static_cast<char>(value >> 8);
+                    out += static_cast<char>(value & 0xFF);
+                }
+            break;
+    }
+    return out;
+}
+
+std::string PngBytes(const PbmPage& page, PngKind kind) {
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return std::string();
+    }
+    png_set_write_fn(png, &out, append_png, flush_png);
+    const int type = kind == PngKind::kColour        ? PNG_COLOR_TYPE_RGB
+                     : kind == PngKind::kColourAlpha ? PNG_COLOR_TYPE_RGB_ALPHA
+                     : kind == PngKind::kPalette     ? PNG_COLOR_TYPE_PALETTE
+                                                     : PNG_COLOR_TYPE_GRAY;
+    const int depth = kind == PngKind::kBitmap ? 1 : kind == PngKind::kGrey16 ? 16 : 8;
+    png_set_IHDR(png, info, page.width, page.height, depth, type,
+                 kind == PngKind::kInterlacedGrey ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_pHYs(png, info, 11811, 11811, PNG_RESOLUTION_METER);  // 300 dpi
+    const png_color palette[] = {{250, 250, 250}, {20, 20, 90}};
+    if (kind == PngKind::kPalette) png_set_PLTE(png, info, palette, 2);
+    png_write_info(png, info);
+    const int channels = type == PNG_COLOR_TYPE_RGB ? 3 : type == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : 1;
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(page.height) * page.width * channels *
+                                   2);
+    std::vector<png_bytep> pointers(page.height);
+    for (int y = 0; y < page.height; ++y) {
+        std::uint8_t* row = &rows[static_cast<std::size_t>(y) * page.width * channels * 2];
+        pointers[y] = row;
+        for (int x = 0; x < page.width; ++x) {
+            const bool black = page.pixel(x, y);
+            switch (kind) {
+                case PngKind::kBitmap:  // PNG's 0 is black
+                    if (!black) row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+                    break;
+                case PngKind::kGrey16:
+                    row[2 * x] = black ? 20 : 220;
+                    row[2 * x + 1] = 0;
+                    break;
+                case PngKind::kColour:
+                    row[3 * x] = black ? 10 : 240;
+                    row[3 * x + 1] = black ? 30 : 230;
+                    row[3 * x + 2] = black ? 120 : 200;
+                    break;
+                case PngKind::kColourAlpha:  // black where set, transparent black elsewhere
+                    row[4 * x + 3] = black ? 255 : 0;
+                    break;
+                case PngKind::kPalette:
+                    row[x] = black ? 1 : 0;
+                    break;
+                default:
+                    row[x] = sample(page, x, y, 40, 200);
+                    break;
+            }
+        }
+    }
+    png_write_image(png, pointers.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+std::string TiffBytes(const std::vector<PbmPage>& pages, TiffKind kind) {
+    const std::string path = temp_path();
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    if (!tif) return std::string();
+    const bool bitmap = kind <= TiffKind::kBitmapTiled;
+    for (const PbmPage& page : pages) {
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, page.width);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, page.height);
+        const int bits = bitmap                           ? 1
+                         : kind == TiffKind::kGrey16      ? 16
+                         : kind == TiffKind::kGreyFloat32 ? 32
+                                                          : 8;
+        if (kind == TiffKind::kGreyFloat32)
+            TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP);
+        const int samples = kind == TiffKind::kColourDeflate ? 3 : 1;
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tif, TIFFTAG_XRESOLUTION, 300.0f);
+        TIFFSetField(tif, TIFFTAG_YRESOLUTION, 300.0f);
+        TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC,
+                     kind == TiffKind::kColourDeflate                 ? PHOTOMETRIC_RGB
+                     : kind == TiffKind::kBitmapMinIsBlack || !bitmap ? PHOTOMETRIC_MINISBLACK
+                                                                      : PHOTOMETRIC_MINISWHITE);
+        const int compression = kind == TiffKind::kBitmapG4         ? COMPRESSION_CCITTFAX4
+                                : kind == TiffKind::kBitmapG3       ? COMPRESSION_CCITTFAX3
+                                : kind == TiffKind::kBitmapPackBits ? COMPRESSION_PACKBITS
+                                : kind == TiffKind::kGreyLzw        ? COMPRESSION_LZW
+                                : kind == TiffKind::kColourDeflate  ? COMPRESSION_ADOBE_DEFLATE
+                                                                    : COMPRESSION_NONE;
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+        if (pages.size() > 1) TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+        // Each pixel's samples in the file's own layout.
+        const std::size_t line =
+            bitmap ? page.stride : std::size_t(page.width) * samples * bits / 8;
+        std::vector<std::uint8_t> rows(line * page.height, 0);
+        for (int y = 0; y < page.height; ++y)
+            for (int x = 0; x < page.width; ++x) {
+                std::uint8_t* row = &rows[y * line];
+                const bool black = page.pixel(x, y);
+                if (bitmap) {
+                    if (black != (kind == TiffKind::kBitmapMinIsBlack))
+                        row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+                } else if (bits == 32) {
+                    const float value = black ? 0.1f : 0.9f;
+                    std::memcpy(&row[4 * x], &value, 4);
+                } else if (bits == 16) {
+                    const std::uint16_t value = black ? 5000 : 50000;
+                    std::memcpy(&row[2 * x], &value, 2);
+                } else {
+                    for (int c = 0; c < samples; ++c)
+                        row[x * samples + c] = black ? 25 : 235;
+                }
+            }
+        if (kind == TiffKind::kBitmapTiled) {
+            TIFFSetField(tif, TIFFTAG_TILEWIDTH, 64);
+            TIFFSetField(tif, TIFFTAG_TILELENGTH, 64);
+            std::vector<std::uint8_t> tile(64 * 64 / 8);
+            for (int ty = 0; ty < page.height; ty += 64)
+                for (int tx = 0; tx < page.width; tx += 64) {
+                    std::fill(tile.begin(), tile.end(), 0);
+                    for (int y = 0; y < 64 && ty + y < page.height; ++y)
+                        for (int x = 0; x < 64 && tx + x < page.width; ++x)
+                            if (page.pixel(tx + x, ty + y))
+                                tile[y * 8 + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+                    TIFFWriteTile(tif, tile.data(), tx, ty, 0, 0);
+                }
+        } else {
+            TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 32);
+            for (int y = 0; y < page.height; ++y)
+                TIFFWriteScanline(tif, &rows[y * line], y, 0);
+        }
+        TIFFWriteDirectory(tif);
+    }
+    TIFFClose(tif);
+    const std::string bytes = read_file(path);
+    std::remove(path.c_str());
+    return bytes;
+}
+
+bool WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+bool DecodeBitmaps(const std::string& bytes, std::vector<qkpage::Raster>& pages,
+                   std::string* error) {
+    pages.clear();
+    return qkpage::DecodePages(
+        reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), qkpage::DecodeLimits(),
+        [&](qkpage::Raster&& page, int) {
+            qkpage::Binarise(page, -1);
+            pages.push_back(std::move(page));
+            return true;
+        },
+        error);
+}
+
+qkpage::Raster DecodeFirstPage(const std::string& bytes) {
+    qkpage::Raster first;
+    qkpage::DecodePages(
+        reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), qkpage::DecodeLimits(),
+        [&](qkpage::Raster&& page, int) {
+            first = std::move(page);
+            return false;
+        },
+        nullptr);
+    return first;
+}
+
+std::array<int, 3> ColourAt(const qkpage::Raster& picture, int x, int y) {
+    const std::uint8_t* pixel = &picture.pixels[y * picture.stride + 3 * x];
+    return {pixel[0], pixel[1], pixel[2]};
+}

@@ -1,0 +1,2 @@
+  exportApi(qkToolBoxScript);
+})(typeof self !== 'undefined' ? self : typeof globalThis !== 'undefined' ? globalThis : this);
