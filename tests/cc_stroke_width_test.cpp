@@ -174,7 +174,7 @@ TEST(CCStrokeWidthRuns, ChainsNoExtractionMakesAreCountedOverTheirRegions) {
             if (top > bottom) std::swap(top, bottom);
         }
         _qk_cc* cc = MakeCC(left, top, right, bottom);
-        const int kind = trial % 4;
+        const int kind = trial % 6;
         if (kind == 0) {  // anything
             for (int k = std::uniform_int_distribution<int>(0, 40)(rng); k > 0; --k) {
                 const int start = pos(rng);
@@ -182,15 +182,18 @@ TEST(CCStrokeWidthRuns, ChainsNoExtractionMakesAreCountedOverTheirRegions) {
                           pos(rng) / 4);
             }
         } else if (right > left + 1 && bottom > top) {
-            // Regular, rows ascending with gaps now and then; kind 3 breaks at the end.
+            // Regular, rows ascending with gaps now and then; kind 3 breaks at the end,
+            // kind 4 has runs that touch in some rows, kind 5 a row given twice.
             for (int row = top; row < bottom; row += 1 + (row % 7 == 6)) {
                 int x = left + std::uniform_int_distribution<int>(0, 2)(rng);
                 while (x < right) {
                     const int end =
                         std::min(right, x + std::uniform_int_distribution<int>(1, 30)(rng));
                     AppendRun(cc, x, end, row);
-                    x = end + std::uniform_int_distribution<int>(1, 20)(rng);
+                    const bool touch = kind == 4 && row % 5 == 2;
+                    x = end + (touch ? 0 : std::uniform_int_distribution<int>(1, 20)(rng));
                 }
+                if (kind == 5 && row == (top + bottom) / 2) AppendRun(cc, left, left + 1, row - 1);
             }
             if (kind == 3) AppendRun(cc, left, right, top);
         }

@@ -156,18 +156,28 @@ template <SweepMode kMode>
 const _qk_cc_run* sweep_narrow(const _qk_cc& cc, bool rows, std::uint32_t* histogram,
                                unsigned int longest, const _qk_cc_run* stop = nullptr) {
     const unsigned int left = cc.rect.left;
+    const unsigned int right = cc.rect.right;
     unsigned short opened[kWordColumns];
     std::uint64_t above = 0;
     unsigned int above_row = 0;
-    const _qk_cc_run* previous = nullptr;
+    // The rule of cc_chain_is_regular, checked a row at a time: each row after the one
+    // before and inside the rectangle, each run inside its columns and past the end of
+    // the one before it in the row.
+    unsigned int lowest_row = cc.rect.top;
     for (const _qk_cc_run* run = cc.first_run; run;) {
         const unsigned int row = run->row;
+        if (kMode == kCount && (row < lowest_row || row >= cc.rect.bottom)) return run;
+        lowest_row = row + 1;
+        unsigned int lowest_start = left;
         std::uint64_t here = 0;
         do {
-            if (kMode == kCount ? !regular_step(cc, previous, run) : run == stop) return run;
+            if (kMode == kCount
+                    ? run->start < lowest_start || run->end > right || run->start >= run->end
+                    : run == stop)
+                return run;
             if (rows) tally<kMode>(histogram, longest, run->end - run->start);
             here |= word_bits(run->start - left, run->end - left);
-            previous = run;
+            lowest_start = run->end + 1u;
             run = run->next;
         } while (run && run->row == row);
         // Clear rows between the two: every column run ends below the upper row.
@@ -196,12 +206,19 @@ const _qk_cc_run* sweep_in_words(const _qk_cc& cc, bool rows, unsigned int words
         for (unsigned int k = 0; k < words; ++k)
             column_changes<kMode>(above[k], 0, row, opened + kWordColumns * k, histogram, longest);
     };
-    const _qk_cc_run* previous = nullptr;
+    const unsigned int right = cc.rect.right;
+    unsigned int lowest_row = cc.rect.top;  // as in sweep_narrow
     for (const _qk_cc_run* run = cc.first_run; run;) {
         const unsigned int row = run->row;
+        if (kMode == kCount && (row < lowest_row || row >= cc.rect.bottom)) return run;
+        lowest_row = row + 1;
+        unsigned int lowest_start = left;
         std::uint64_t here[kMostWords] = {};
         do {
-            if (kMode == kCount ? !regular_step(cc, previous, run) : run == stop) return run;
+            if (kMode == kCount
+                    ? run->start < lowest_start || run->end > right || run->start >= run->end
+                    : run == stop)
+                return run;
             if (rows) tally<kMode>(histogram, longest, run->end - run->start);
             const unsigned int from = run->start - left;
             const unsigned int to = run->end - left;
@@ -210,7 +227,7 @@ const _qk_cc_run* sweep_in_words(const _qk_cc& cc, bool rows, unsigned int words
             for (unsigned int k = first; k <= last; ++k)
                 here[k] |= word_bits(k == first ? from % kWordColumns : 0,
                                      k == last ? to - kWordColumns * last : kWordColumns);
-            previous = run;
+            lowest_start = run->end + 1u;
             run = run->next;
         } while (run && run->row == row);
         // Clear rows between the two: every column run ends below the upper row.
