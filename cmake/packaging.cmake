@@ -55,10 +55,13 @@ A command-line tool that analyses scanned document pages with QKToolBox.")
 set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-qktoolbox)
 set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
 set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "${qk_same_version}, ${QK_PYTHON_DEB_DEPENDS}")
+# qktoolbox.dask runs the batch on a Dask cluster; the rest of the module needs no Dask.
+set(CPACK_DEBIAN_PYTHON_PACKAGE_SUGGESTS "python3-distributed")
 set(CPACK_DEBIAN_PYTHON_DESCRIPTION "QKToolBox for Python 3
-The qktoolbox module: page images from numpy arrays, connected components,
-run regions, profiles, peaks and dictionaries of QKToolBox, with numpy arrays
-in and out.")
+The qktoolbox module: page files and the page tool's analysis, page images
+from numpy arrays, connected components, run regions, profiles, peaks and
+dictionaries of QKToolBox, with numpy arrays in and out; qktoolbox.dask runs
+the page analysis of many files on a Dask cluster.")
 
 # Only the components this build installs become packages.
 get_cmake_property(qk_components COMPONENTS)

@@ -381,9 +381,10 @@ QK_API unsigned char ImageBytePropertyGet(unsigned char* byte, unsigned char pro
  * `conversion` (codes above; 6 to 255 copy as grey). `data` is a contiguous buffer with
  * `stride` bytes between line starts, or, with stride 0, a table of line pointers
  * passed as unsigned char*. Code 0 widens the rectangle to whole source bytes: the
- * result's column 0 is source column left rounded down to a multiple of 8 (the width
- * is kept in 16 bits, so a rectangle from the first byte to past column 65528 spans
- * 65536 columns and records width 0, its line_bytes still holding all of them).
+ * result's column 0 is source column left rounded down to a multiple of 8 (a
+ * rectangle from the first byte to past column 65528 spans 65536 columns, one more
+ * than a width holds: it records width 65535, the last column being padding past
+ * `right`, and line_bytes 8192).
  *
  * Code 3 gives grey 0 for a set source pixel and 255 for a clear one; code 4 gives
  * (299 * c0 + 587 * c1 + 114 * c2 + 500) / 1000 over the three bytes of a pixel in the
@@ -405,10 +406,10 @@ QK_API _qk_image* QKImageGenerate(_qk_rect* rect, unsigned char conversion, unsi
  * (j, i) is source pixel (i, j). `data` is always a line table whose entry 0 is the
  * rectangle's top row with its left column at bit 7 of byte 0; `stride` and `invert`
  * are ignored. The result has height W = right - left and width H' (the rows from top
- * rounded down to bottom rounded up, to multiples of 8), extra bits 0, and the two
- * resolutions exchanged. Only conversion 0 is a defined transposition: any other
- * code gives null, as do a null or inverted `rect` and a null `data` when the
- * rectangle has rows.
+ * rounded down to bottom rounded up, to multiples of 8; 65535 for a span of 65536,
+ * with line_bytes 8192), extra bits 0, and the two resolutions exchanged. Only
+ * conversion 0 is a defined transposition: any other code gives null, as do a null or
+ * inverted `rect` and a null `data` when the rectangle has rows.
  * Null on allocation failure; free with QKImageFree. */
 QK_API _qk_image* QKImageGenerateTrans(_qk_rect* rect, unsigned char conversion,
                                        unsigned char* data, unsigned short stride,

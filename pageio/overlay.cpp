@@ -40,4 +40,12 @@ bool WriteOverlay(const std::string& path, const Raster& bitmap, const PageAnaly
     return WritePalettePng(path, canvas, kPalette, sizeof kPalette / sizeof kPalette[0], error);
 }
 
+bool WriteOverlay(std::FILE* file, const Raster& bitmap, const PageAnalysis& analysis, int scale,
+                  std::string* error) {
+    PaletteCanvas canvas(bitmap.width, bitmap.height, bitmap.stride, bitmap.pixels.data(), kBlack);
+    paint(canvas, analysis);
+    canvas.reduce(scale);
+    return WritePalettePng(file, canvas, kPalette, sizeof kPalette / sizeof kPalette[0], error);
+}
+
 }  // namespace qkpage

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pnm.h"
+#include "read_internal.h"
 
 namespace qkpage {
 
@@ -17,12 +18,49 @@ std::string TooLargeMessage(std::uint64_t width, std::uint64_t height) {
            std::to_string(height) + " pixels), at most " + std::to_string(kMaxSide) + " a side";
 }
 
-bool DecodePnmPages(const std::uint8_t* data, std::size_t size, const DecodeLimits& limits,
-                    const PageSink& sink, std::string* error) {
-    return DecodePnm(
+std::string TooManyPixelsMessage(std::uint64_t width, std::uint64_t height) {
+    constexpr std::uint64_t kMegapixel = 1000000;
+    const std::uint64_t megapixels = (width * height + kMegapixel - 1) / kMegapixel;
+    return "too large (" + std::to_string(megapixels) +
+           (megapixels == 1 ? " megapixel" : " megapixels") +
+           "; --max-megapixels raises the limit)";
+}
+
+bool WithinLimits(std::uint64_t width, std::uint64_t height, const DecodeLimits& limits,
+                  std::string& error) {
+    const std::uint64_t side = static_cast<std::uint64_t>(limits.max_side);
+    if (width > side || height > side) {
+        error = TooLargeMessage(width, height);
+        return false;
+    }
+    if (width * height > limits.max_pixels) {
+        error = TooManyPixelsMessage(width, height);
+        return false;
+    }
+    return true;
+}
+
+bool DecodePnmFile(const std::uint8_t* data, std::size_t size, const DecodeLimits& limits,
+                   const PageSink& sink, std::string* error, const PageErrorSink& page_error) {
+    int seen = 0;             // images decoded, delivered or refused
+    std::string over_limits;  // why decoding stopped at an image past the limits
+    std::string why;
+    // The PNM decoder takes no more memory than the file's own bytes for an image, so the
+    // pixel limit is checked once its header has been read with its pixels.
+    const bool decoded = DecodePnm(
         data, size, limits.max_side,
         [&](PnmImage&& image, int index) {
             if (index >= limits.max_pages) return false;
+            ++seen;
+            std::string refused;
+            if (!WithinLimits(image.width, image.height, limits, refused)) {
+                if (!page_error) {
+                    over_limits = refused;
+                    return false;
+                }
+                page_error(index, refused);
+                return true;
+            }
             Raster page;
             page.kind = image.channels == 0   ? PixelKind::kBitmap
                         : image.channels == 1 ? PixelKind::kGrey
@@ -39,20 +77,35 @@ bool DecodePnmPages(const std::uint8_t* data, std::size_t size, const DecodeLimi
             page.samples_per_pixel = image.channels == 3 ? 3 : 1;
             return sink(std::move(page), index);
         },
-        error);
+        &why);
+    if (!over_limits.empty()) {
+        if (error) *error = over_limits;
+        return false;
+    }
+    if (!decoded && page_error && seen > 0) {
+        page_error(seen, why);
+        return true;
+    }
+    if (!decoded && error) *error = why;
+    return decoded;
+}
+
+bool DecodePnmPages(const std::uint8_t* data, std::size_t size, const DecodeLimits& limits,
+                    const PageSink& sink, std::string* error) {
+    return DecodePnmFile(data, size, limits, sink, error, {});
 }
 
 bool DecodePages(const std::uint8_t* data, std::size_t size, const DecodeLimits& limits,
-                 const PageSink& sink, std::string* error) {
+                 const PageSink& sink, std::string* error, const PageErrorSink& page_error) {
     const auto starts = [&](const char* signature, std::size_t length) {
         return size >= length && std::memcmp(data, signature, length) == 0;
     };
     try {
         if (size >= 2 && data[0] == 'P' && data[1] >= '1' && data[1] <= '6')
-            return DecodePnmPages(data, size, limits, sink, error);
+            return DecodePnmFile(data, size, limits, sink, error, page_error);
         if (starts("\x89PNG\r\n\x1a\n", 8)) return DecodePngPages(data, size, limits, sink, error);
         if (starts("II*\0", 4) || starts("MM\0*", 4) || starts("II+\0", 4) || starts("MM\0+", 4))
-            return DecodeTiffPages(data, size, limits, sink, error);
+            return DecodeTiffFile(data, size, limits, sink, error, page_error);
     } catch (const std::bad_alloc&) {
         if (error) *error = "out of memory";
         return false;
@@ -63,22 +116,25 @@ bool DecodePages(const std::uint8_t* data, std::size_t size, const DecodeLimits&
 }
 
 bool ReadPages(const std::string& path, const DecodeLimits& limits, const PageSink& sink,
-               std::string* error) {
-    const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+               std::string* error, const PageErrorSink& page_error) {
+    const bool standard_input = path == "-";
+    const std::unique_ptr<FILE, int (*)(FILE*)> opened(
+        standard_input ? nullptr : std::fopen(path.c_str(), "rb"), std::fclose);
+    FILE* file = standard_input ? stdin : opened.get();
     std::vector<std::uint8_t> data;
     bool read = file != nullptr;
     if (read) {
         std::uint8_t block[1 << 16];
         std::size_t got = 0;
-        while ((got = std::fread(block, 1, sizeof block, file.get())) > 0)
+        while ((got = std::fread(block, 1, sizeof block, file)) > 0)
             data.insert(data.end(), block, block + got);
-        read = !std::ferror(file.get());
+        read = !std::ferror(file);
     }
     if (!read) {
         if (error) *error = std::string("cannot read: ") + std::strerror(errno);
         return false;
     }
-    return DecodePages(data.data(), data.size(), limits, sink, error);
+    return DecodePages(data.data(), data.size(), limits, sink, error, page_error);
 }
 
 }  // namespace qkpage

@@ -47,6 +47,17 @@ void read_resolution(png_structp png, png_infop info, Raster& page) {
     }
 }
 
+// Whether the pixels the header claims can come from a file of `size` bytes: deflate
+// makes at most about 1032 bytes of every byte it reads, so a header that claims more
+// (a lying or cut file) is refused before the page's memory is taken.
+bool fits_in_file(png_structp png, png_infop info, std::size_t size) {
+    constexpr std::uint64_t kDeflateMostBytesPerByte = 1032;
+    const std::uint64_t bits = std::uint64_t{png_get_bit_depth(png, info)} *
+                               png_get_channels(png, info) * png_get_image_width(png, info);
+    const std::uint64_t packed = (bits + 7) / 8 * png_get_image_height(png, info);
+    return packed <= kDeflateMostBytesPerByte * size;
+}
+
 // Replaces samples with alpha by their colour composed over white, in place.
 void compose_over_white(Raster& page, int colour_channels) {
     const std::size_t pixels = static_cast<std::size_t>(page.width) * page.height;
@@ -73,13 +84,10 @@ void compose_over_white(Raster& page, int colour_channels) {
     Raster& page = state.page;
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
-    if (width > static_cast<png_uint_32>(limits.max_side) ||
-        height > static_cast<png_uint_32>(limits.max_side)) {
-        state.message = TooLargeMessage(width, height);
-        return false;
-    }
-    if (static_cast<std::uint64_t>(width) * height > limits.max_pixels) {
-        state.message = "too many pixels (" + std::to_string(std::uint64_t{width} * height) + ")";
+    if (!WithinLimits(width, height, limits, state.message)) return false;
+    if (!fits_in_file(png, info, state.size)) {
+        state.message = "truncated (" + std::to_string(width) + " x " + std::to_string(height) +
+                        " pixels cannot be held in " + std::to_string(state.size) + " bytes)";
         return false;
     }
     page.width = static_cast<int>(width);

@@ -1,9 +1,10 @@
-// TIFF pages through libtiff, read from memory. Bitonal and 8-bit grey strips are read
-// line by line as they are stored (CCITT G3 and G4 pages included); every other layout
-// goes through libtiff's RGBA reader.
+// TIFF pages through libtiff, read from memory. Bitonal and 8-bit grey pages are read
+// as they are stored, strips line by line (CCITT G3 and G4 pages included) and tiles
+// tile by tile; every other layout goes through libtiff's RGBA reader.
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "read_image.h"
+#include "read_internal.h"
 
 namespace qkpage {
 namespace {
@@ -129,12 +131,7 @@ class Page {
         if (width == 0 || height == 0)
             return fail(error, "empty image (" + std::to_string(width) + " x " +
                                    std::to_string(height) + " pixels)");
-        if (width > static_cast<std::uint32_t>(limits.max_side) ||
-            height > static_cast<std::uint32_t>(limits.max_side))
-            return fail(error, TooLargeMessage(width, height));
-        if (std::uint64_t{width} * height > limits.max_pixels)
-            return fail(error,
-                        "too many pixels (" + std::to_string(std::uint64_t{width} * height) + ")");
+        if (!WithinLimits(width, height, limits, error)) return false;
         if (!stored_whole()) return fail(error, "truncated (data past the end of the file)");
         std::uint16_t sample_format = SAMPLEFORMAT_UINT;
         TIFFGetFieldDefaulted(tif_, TIFFTAG_SAMPLEFORMAT, &sample_format);
@@ -151,8 +148,15 @@ class Page {
         read_resolution(page);
         const bool grey_scale =
             photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK;
-        if (samples == 1 && grey_scale && (bits == 1 || bits == 8) && !TIFFIsTiled(tif_))
-            return read_lines(page, bits == 1, photometric == PHOTOMETRIC_MINISWHITE, error);
+        if (compression == COMPRESSION_NONE && !holds_every_row(height))
+            return fail(error, "truncated (fewer bytes stored than the page's pixels)");
+        if (samples == 1 && grey_scale && (bits == 1 || bits == 8)) {
+            const bool bitmap = bits == 1;
+            const bool read = TIFFIsTiled(tif_) ? read_tiles(page, bitmap, error)
+                                                : read_lines(page, bitmap, error);
+            if (read) finish_samples(page, bitmap, photometric == PHOTOMETRIC_MINISWHITE);
+            return read;
+        }
         return read_rgba(page, grey_scale, error);
     }
 
@@ -191,9 +195,21 @@ class Page {
             page.y_resolution = static_cast<int>(y * per_inch + 0.5);
     }
 
-    // Bitonal or 8-bit grey strips, line by line, turned to 1 = black (bitmaps) or
-    // 0 = black (grey) as needed.
-    bool read_lines(Raster& page, bool bitmap, bool min_is_white, std::string& error) {
+    // Whether the strips of an uncompressed page hold all its bytes: checked before the
+    // page's memory is taken, since libtiff finds a short strip only when it reads it.
+    // (Tiles and separate planes are left to libtiff.)
+    bool holds_every_row(std::uint32_t height) {
+        std::uint16_t planar = PLANARCONFIG_CONTIG;
+        TIFFGetFieldDefaulted(tif_, TIFFTAG_PLANARCONFIG, &planar);
+        if (TIFFIsTiled(tif_) || planar != PLANARCONFIG_CONTIG) return true;
+        std::uint64_t stored = 0;
+        for (std::uint32_t i = 0; i < TIFFNumberOfStrips(tif_); ++i)
+            stored += TIFFGetStrileByteCount(tif_, i);
+        return stored >= TIFFVStripSize64(tif_, height);
+    }
+
+    // Bitonal or 8-bit grey strips, line by line, as they are stored.
+    bool read_lines(Raster& page, bool bitmap, std::string& error) {
         page.kind = bitmap ? PixelKind::kBitmap : PixelKind::kGrey;
         page.stride = bitmap ? (page.width + 7) / 8 : page.width;
         if (static_cast<std::uint64_t>(TIFFScanlineSize64(tif_)) != page.stride)
@@ -202,6 +218,41 @@ class Page {
         for (int y = 0; y < page.height; ++y)
             if (TIFFReadScanline(tif_, &page.pixels[y * page.stride], y, 0) < 0)
                 return library_failure(error, "cannot decode the page");
+        return true;
+    }
+
+    // Bitonal or 8-bit grey tiles, one at a time, into the page's rows. Tile widths are
+    // multiples of 16 pixels, so every tile starts on a byte of the row.
+    bool read_tiles(Raster& page, bool bitmap, std::string& error) {
+        std::uint32_t tile_width = 0, tile_height = 0;
+        TIFFGetField(tif_, TIFFTAG_TILEWIDTH, &tile_width);
+        TIFFGetField(tif_, TIFFTAG_TILELENGTH, &tile_height);
+        const std::uint64_t tile_row = bitmap ? tile_width / 8 : tile_width;
+        if (tile_width == 0 || tile_height == 0 || tile_width % 8 != 0 ||
+            static_cast<std::uint64_t>(TIFFTileRowSize64(tif_)) != tile_row)
+            return fail(error, "unsupported tile layout");
+        page.kind = bitmap ? PixelKind::kBitmap : PixelKind::kGrey;
+        page.stride = bitmap ? (page.width + 7) / 8 : page.width;
+        page.pixels.resize(page.stride * page.height);
+        std::vector<std::uint8_t> tile(tile_row * tile_height);
+        const std::uint32_t width = page.width, height = page.height;
+        for (std::uint32_t top = 0; top < height; top += tile_height)
+            for (std::uint32_t left = 0; left < width; left += tile_width) {
+                if (TIFFReadTile(tif_, tile.data(), left, top, 0, 0) < 0)
+                    return library_failure(error, "cannot decode the page");
+                const std::size_t first = bitmap ? left / 8 : left;
+                const std::size_t bytes = std::min<std::size_t>(tile_row, page.stride - first);
+                const std::uint32_t rows = std::min(tile_height, height - top);
+                for (std::uint32_t r = 0; r < rows; ++r)
+                    std::memcpy(&page.pixels[(top + r) * page.stride + first], &tile[r * tile_row],
+                                bytes);
+            }
+        return true;
+    }
+
+    // Stored samples turned to 1 = black (bitmaps) or 0 = black (grey), and the bits
+    // after a bitmap row's last pixel cleared.
+    static void finish_samples(Raster& page, bool bitmap, bool min_is_white) {
         if (bitmap != min_is_white)
             for (std::uint8_t& byte : page.pixels)
                 byte = static_cast<std::uint8_t>(~byte);
@@ -210,7 +261,6 @@ class Page {
             for (int y = 0; y < page.height; ++y)
                 page.pixels[(y + 1) * page.stride - 1] &= mask;
         }
-        return true;
     }
 
     // Any other layout as RGBA, composed over white; grey when the photometric says the
@@ -258,8 +308,8 @@ bool first_directory_missing(const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
-bool DecodeTiffPages(const std::uint8_t* data, std::size_t size, const DecodeLimits& limits,
-                     const PageSink& sink, std::string* error) {
+bool DecodeTiffFile(const std::uint8_t* data, std::size_t size, const DecodeLimits& limits,
+                    const PageSink& sink, std::string* error, const PageErrorSink& page_error) {
     TiffMemory memory{data, size, 0, {}};
     const std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(
         TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
@@ -288,15 +338,27 @@ bool DecodeTiffPages(const std::uint8_t* data, std::size_t size, const DecodeLim
     for (int index = 0; index < limits.max_pages; ++index) {
         Raster page;
         std::string why;
-        if (!Page(tif.get(), memory).decode(limits, page, why)) return fail(index, why);
-        if (!sink(std::move(page), index)) return true;
+        if (Page(tif.get(), memory).decode(limits, page, why)) {
+            if (!sink(std::move(page), index)) return true;
+        } else if (page_error) {
+            page_error(index, why);
+        } else {
+            return fail(index, why);
+        }
         memory.message.clear();
-        if (!TIFFReadDirectory(tif.get()))
-            return memory.message.empty()
-                       ? true
-                       : fail(index + 1, "bad TIFF directory: " + memory.message);
+        if (!TIFFReadDirectory(tif.get())) {
+            if (memory.message.empty()) return true;
+            if (!page_error) return fail(index + 1, "bad TIFF directory: " + memory.message);
+            page_error(index + 1, "bad TIFF directory: " + memory.message);
+            return true;
+        }
     }
     return true;
+}
+
+bool DecodeTiffPages(const std::uint8_t* data, std::size_t size, const DecodeLimits& limits,
+                     const PageSink& sink, std::string* error) {
+    return DecodeTiffFile(data, size, limits, sink, error, {});
 }
 
 }  // namespace qkpage

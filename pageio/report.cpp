@@ -132,19 +132,27 @@ json PageJson(const PageReport& page, const ReportOptions& options) {
 }
 
 json FileJson(const std::string& file, const std::vector<PageReport>& pages,
-              const ReportOptions& options) {
+              const ReportOptions& options, const std::vector<PageError>& errors) {
     json out = {{"schema_version", kSchemaVersion}, {"file", file}};
-    if (pages.size() == 1) {
+    if (pages.size() == 1 && errors.empty()) {
         out.update(PageJson(pages.front(), options));
         return out;
     }
-    out["page_count"] = pages.size();
+    const std::size_t count = pages.size() + errors.size();
+    out["page_count"] = count;
     json& list = out["pages"];
     list = json::array();
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-        json page = {{"index", i + 1}};
-        page.update(PageJson(pages[i], options));
-        list.push_back(std::move(page));
+    auto error = errors.begin();
+    auto page = pages.begin();
+    for (std::size_t number = 1; number <= count; ++number) {
+        if (error != errors.end() && error->page_number == static_cast<int>(number)) {
+            list.push_back(json{{"page_number", number}, {"error", error->error}});
+            ++error;
+        } else if (page != pages.end()) {
+            json entry = {{"index", number}};
+            entry.update(PageJson(*page++, options));
+            list.push_back(std::move(entry));
+        }
     }
     return out;
 }

@@ -9,10 +9,15 @@
 #include <cstring>
 #include <vector>
 
+#include "atomic_file.h"
+
 namespace qkpage {
 namespace {
 
+// Keeps the system's reason of a failed write (errno, still that of the write when
+// libpng reports it) in the int that the error pointer points to.
 void on_error(png_structp png, png_const_charp) {
+    *static_cast<int*>(png_get_error_ptr(png)) = errno ? errno : EIO;
     png_longjmp(png, 1);
 }
 void on_warning(png_structp, png_const_charp) {}
@@ -45,23 +50,32 @@ bool encode(png_structp png, png_infop info, FILE* file, const PaletteCanvas& ca
 
 }  // namespace
 
-bool WritePalettePng(const std::string& path, const PaletteCanvas& canvas,
-                     const PaletteColour* palette, int count, std::string* error) {
+bool WritePalettePng(std::FILE* file, const PaletteCanvas& canvas, const PaletteColour* palette,
+                     int count, std::string* error) {
     std::vector<png_color> colours;
     for (int i = 0; i < count; ++i)
         colours.push_back(png_color{palette[i].red, palette[i].green, palette[i].blue});
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
+    int failure = 0;
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, on_error, on_warning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    errno = 0;
+    const bool written = png && info && encode(png, info, file, canvas, colours.data(), count);
+    png_destroy_write_struct(&png, &info);
+    if (!written && error) *error = std::strerror(failure ? failure : ENOMEM);
+    return written;
+}
+
+bool WritePalettePng(const std::string& path, const PaletteCanvas& canvas,
+                     const PaletteColour* palette, int count, std::string* error) {
+    AtomicFile file;
+    if (!file.Open(path, error)) return false;
+    std::string why;
+    if (!WritePalettePng(file.stream(), canvas, palette, count, &why)) {
+        if (error) *error = "cannot write " + path + ": " + why;
         return false;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool written = png && info && encode(png, info, file, canvas, colours.data(), count);
-    png_destroy_write_struct(&png, &info);
-    written = std::fclose(file) == 0 && written;
-    if (!written && error) *error = "cannot write " + path;
-    return written;
+    return file.Commit(path, error);
 }
 
 }  // namespace qkpage

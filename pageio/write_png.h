@@ -3,6 +3,7 @@
 
 // Pictures of pages as PNG files, through libpng.
 
+#include <cstdio>
 #include <string>
 
 #include "canvas.h"
@@ -10,10 +11,16 @@
 namespace qkpage {
 
 // Writes the picture as an 8-bit palette PNG with the `count` colours of `palette`,
-// compressed for speed (large flat areas compress well at the fastest level). False with
-// `error` set when the file cannot be written.
+// compressed for speed (large flat areas compress well at the fastest level), under a
+// temporary name renamed into place once complete (atomic_file.h). False with `error`
+// set ("cannot write PATH: <system's reason>") when the file cannot be written.
 bool WritePalettePng(const std::string& path, const PaletteCanvas& canvas,
                      const PaletteColour* palette, int count, std::string* error);
+
+// The same PNG written to an open file, which the caller closes. False with `error` set
+// to the system's reason when a write fails.
+bool WritePalettePng(std::FILE* file, const PaletteCanvas& canvas, const PaletteColour* palette,
+                     int count, std::string* error);
 
 }  // namespace qkpage
 

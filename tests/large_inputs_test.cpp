@@ -96,18 +96,20 @@ TEST(LargeInputs, ImageOf65535ColumnsIsDrawnEncodedExtractedAndResized) {
 }
 
 TEST(LargeInputs, WholeBytesOfA65535ColumnRasterKeepTheirBytes) {
-    // Code 0 widens to whole bytes: 65536 columns, a width that 16 bits cannot hold.
+    // Code 0 widens to whole bytes: 65536 columns, one more than a width holds; the
+    // image is 65535 wide, the last column being padding past the rectangle.
     std::vector<unsigned char> row(8192, 0x81);
     _qk_rect rect{3, 0, kMax, 1};
     ImagePtr image(QKImageGenerate(&rect, QK_CONVERT_BINARY, row.data(), 8192, 1, 0, 0));
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->line_bytes, 8192);
-    EXPECT_EQ(image->width, 0) << "65536 wraps to 0, as documented";
+    EXPECT_EQ(image->width, kMax);
     EXPECT_EQ(image->line_table[0][0], 0x7E);
-    EXPECT_EQ(image->line_table[0][8191], 0x7E);
+    EXPECT_EQ(image->line_table[0][8191], 0x7E) << "column 65535 cleared after inversion";
     RegionPtr region(QKRunRegionGet(image.get(), nullptr, 1, QK_RUNS_HORIZONTAL));
     ASSERT_NE(region, nullptr);
-    EXPECT_EQ(region->lines[0].run_count, 0) << "a width of 0 has no pixels to encode";
+    EXPECT_EQ(region->lines[0].run_count, 8192);
+    EXPECT_EQ(region->lines[0].last, kMax) << "the last run ends at the width";
 }
 
 TEST(LargeInputs, ImageOf65535RowsIsEncodedAndExtracted) {

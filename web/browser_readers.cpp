@@ -3,6 +3,7 @@
 // and the choice by signature are the tool's own (pageio/read_image.cpp).
 
 #include "read_image.h"
+#include "read_internal.h"
 
 namespace qkpage {
 
@@ -12,8 +13,8 @@ bool DecodePngPages(const std::uint8_t*, std::size_t, const DecodeLimits&, const
     return false;
 }
 
-bool DecodeTiffPages(const std::uint8_t*, std::size_t, const DecodeLimits&, const PageSink&,
-                     std::string* error) {
+bool DecodeTiffFile(const std::uint8_t*, std::size_t, const DecodeLimits&, const PageSink&,
+                    std::string* error, const PageErrorSink&) {
     if (error)
         *error = "TIFF is not read in the browser: convert the page to PNG or PBM, or use qkpage";
     return false;

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <tiffio.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -231,6 +232,100 @@ std::string TiffBytes(const std::vector<PbmPage>& pages, TiffKind kind) {
     const std::string bytes = read_file(path);
     std::remove(path.c_str());
     return bytes;
+}
+
+std::string TiffWithDamagedPage(const std::vector<PbmPage>& pages, int damaged) {
+    const std::string path = temp_path();
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    if (!tif) return std::string();
+    for (int k = 0; k < static_cast<int>(pages.size()); ++k) {
+        const PbmPage& page = pages[k];
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, page.width);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, page.height);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+        TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, page.height);
+        if (k == damaged) {
+            // Zero bits are no G4 code: the decoder stops at the first row.
+            std::vector<std::uint8_t> garbage(64, 0);
+            TIFFWriteRawStrip(tif, 0, garbage.data(), static_cast<tmsize_t>(garbage.size()));
+        } else {
+            std::vector<std::uint8_t> row(page.stride);
+            for (int y = 0; y < page.height; ++y) {
+                std::copy_n(&page.bits[y * page.stride], page.stride, row.begin());
+                TIFFWriteScanline(tif, row.data(), y, 0);
+            }
+        }
+        TIFFWriteDirectory(tif);
+    }
+    TIFFClose(tif);
+    const std::string bytes = read_file(path);
+    std::remove(path.c_str());
+    return bytes;
+}
+
+std::string TiffClaimingSize(int width, int height, TiffKind kind) {
+    const std::string path = temp_path();
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    if (!tif) return std::string();
+    const bool bitonal = kind == TiffKind::kBitmapG4;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bitonal ? 1 : kind == TiffKind::kGrey16 ? 16 : 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC,
+                 bitonal ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION,
+                 bitonal                      ? COMPRESSION_CCITTFAX4
+                 : kind == TiffKind::kGreyLzw ? COMPRESSION_LZW
+                                              : COMPRESSION_NONE);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
+    std::vector<std::uint8_t> strip(16, 0);
+    TIFFWriteRawStrip(tif, 0, strip.data(), static_cast<tmsize_t>(strip.size()));
+    TIFFWriteDirectory(tif);
+    TIFFClose(tif);
+    const std::string bytes = read_file(path);
+    std::remove(path.c_str());
+    return bytes;
+}
+
+namespace {
+
+void put_be32(std::string& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += static_cast<char>((value >> shift) & 0xFF);
+}
+
+// One PNG chunk: length, type, data and the CRC of type and data.
+void put_chunk(std::string& out, const char* type, const std::string& data) {
+    put_be32(out, static_cast<std::uint32_t>(data.size()));
+    const std::string body = type + data;
+    out += body;
+    put_be32(out, static_cast<std::uint32_t>(
+                      crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
+}
+
+}  // namespace
+
+std::string PngClaimingSize(int width, int height) {
+    std::string out("\x89PNG\r\n\x1a\n", 8);
+    std::string header;
+    put_be32(header, static_cast<std::uint32_t>(width));
+    put_be32(header, static_cast<std::uint32_t>(height));
+    header += std::string("\x08\x00\x00\x00\x00", 5);  // 8-bit grey, not interlaced
+    put_chunk(out, "IHDR", header);
+    const std::string rows(64, '\0');
+    std::string data(compressBound(rows.size()), '\0');
+    uLongf size = data.size();
+    compress(reinterpret_cast<Bytef*>(&data[0]), &size, reinterpret_cast<const Bytef*>(rows.data()),
+             rows.size());
+    data.resize(size);
+    put_chunk(out, "IDAT", data);
+    put_chunk(out, "IEND", "");
+    return out;
 }
 
 bool WriteBytes(const std::string& path, const std::string& bytes) {

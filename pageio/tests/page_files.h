@@ -61,6 +61,18 @@ qkpage::Raster DecodeFirstPage(const std::string& bytes);
 // The red, green and blue of pixel (x, y) of a colour raster.
 std::array<int, 3> ColourAt(const qkpage::Raster& picture, int x, int y);
 
+// The pages as one G4 TIFF file in which page `damaged` (from 0) holds bytes that are
+// no G4 data, so that it cannot be decoded while its directory is sound.
+std::string TiffWithDamagedPage(const std::vector<PbmPage>& pages, int damaged);
+
+// A TIFF file whose one directory claims a page of width x height pixels of that kind
+// (kBitmapG4, kGreyLzw or kGrey16, uncompressed), with a single strip of 16 bytes.
+std::string TiffClaimingSize(int width, int height, TiffKind kind);
+
+// A PNG file of about 70 bytes whose header claims an 8-bit grey page of width x height
+// pixels, followed by a few bytes of compressed data and its end.
+std::string PngClaimingSize(int width, int height);
+
 // Writes bytes to a file; false when it cannot.
 bool WriteBytes(const std::string& path, const std::string& bytes);
 

@@ -229,15 +229,20 @@ TEST_P(ReaderBadFile, FailsWithAOneLineReason) {
 INSTANTIATE_TEST_SUITE_P(Reasons, ReaderBadFile, testing::ValuesIn(kBadFiles),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ReaderLimits, APageWithMorePixelsThanAllowedIsRefusedBeforeDecoding) {
+TEST(ReaderLimits, APageWithMorePixelsThanAllowedIsRefusedInEveryFormat) {
     qkpage::DecodeLimits limits;
     limits.max_pixels = 1000;
-    const std::string bytes = PngBytes(TestPage(), PngKind::kGrey);
-    std::string error;
-    EXPECT_FALSE(qkpage::DecodePages(
-        reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), limits,
-        [](Raster&&, int) { return true; }, &error));
-    EXPECT_NE(error.find("too many pixels"), std::string::npos) << error;
+    for (const std::string& bytes :
+         {PngBytes(TestPage(), PngKind::kGrey), TiffBytes({TestPage()}, TiffKind::kBitmapG4),
+          NetpbmBytes(TestPage(), Netpbm::kRawGrey)}) {
+        std::string error;
+        EXPECT_FALSE(qkpage::DecodePages(
+            reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), limits,
+            [](Raster&&, int) { return true; }, &error));
+        EXPECT_NE(error.find("too large (1 megapixel; --max-megapixels raises the limit)"),
+                  std::string::npos)
+            << error;
+    }
 }
 
 TEST(ReaderFile, AMissingFileSaysWhy) {

@@ -19,10 +19,7 @@ from pathlib import Path
 
 import qktoolbox as qk
 
-sys.path.insert(0, str(Path(__file__).parents[1] / "examples"))
-from page import read_pbm  # noqa: E402
-
-DEFAULT_CORPUS = Path(__file__).parents[3] / "shared" / "corpus"
+DEFAULT_CORPUS = Path(__file__).resolve().parents[3] / "shared" / "corpus"
 
 
 def count_components(image):
@@ -38,7 +35,7 @@ def main():
     files = sorted(options.corpus.glob("*.pbm"))
     if not files:
         sys.exit(f"no PBM pages in {options.corpus}")
-    images = [qk.Image(read_pbm(path)) for path in files]
+    images = [qk.read_pages(path)[0] for path in files]
     work = images * options.rounds
     print(f"{len(images)} pages x {options.rounds} rounds")
     for threads in map(int, options.threads.split(",")):

@@ -1,7 +1,7 @@
 """Type stubs of qktoolbox: primitives for analysing scanned document pages."""
 
 from os import PathLike
-from typing import Iterator, Optional, Tuple, Union, overload
+from typing import Any, Dict, Iterator, List, Optional, Tuple, Union, overload
 
 import numpy as np
 import numpy.typing as npt
@@ -47,7 +47,10 @@ class Image:
     """A binary page image held by the library, one bit a pixel."""
 
     def __init__(
-        self, array: ArrayLike, threshold: float = 0.0, resolution: Tuple[int, int] = (0, 0)
+        self,
+        array: Any,
+        threshold: Optional[int] = None,
+        resolution: Optional[Tuple[int, int]] = None,
     ) -> None: ...
     @staticmethod
     def empty(width: int, height: int, resolution: Tuple[int, int] = (0, 0)) -> Image: ...
@@ -86,7 +89,9 @@ class Image:
     def draw_frame(self, rect: Rect, value: bool = True) -> None: ...
     def draw_line(self, x0: int, y0: int, x1: int, y1: int, value: bool = True) -> None: ...
 
-ImageLike = Union[Image, ArrayLike]
+# An Image, a bool array (True = ink), a grey or colour uint8 array, or a PIL image.
+ImageLike = Union[Image, ArrayLike, Any]
+Order = Union[int, str]
 
 class Component:
     """One connected component; it keeps its list's pixels alive."""
@@ -142,7 +147,7 @@ class ComponentList:
     def mean_height(self) -> int: ...
     @property
     def mean_width(self) -> int: ...
-    def sort(self, order: int) -> None: ...
+    def sort(self, order: Order) -> None: ...
     def copy(self) -> ComponentList: ...
     def stroke_width(self, rows: bool = True, columns: bool = True) -> int: ...
     def distance_to(self, component: Component, vertical: bool = False) -> int: ...
@@ -164,8 +169,8 @@ def components(
     two_pass: bool = False,
     remove_border: bool = False,
     remove_small: int = 0,
-    order: Optional[int] = None,
-    threshold: float = 0.0,
+    order: Optional[Order] = None,
+    threshold: Optional[int] = None,
 ) -> ComponentList:
     """The connected components of an image as a ComponentList."""
 
@@ -203,12 +208,12 @@ def run_region(
     rect: Optional[Rect] = None,
     black: bool = True,
     direction: int = 0,
-    threshold: float = 0.0,
+    threshold: Optional[int] = None,
 ) -> RunRegion:
     """The run-length encoding of a rectangle of an image."""
 
 def holes(
-    image: ImageLike, rect: Optional[Rect] = None, black: bool = False, threshold: float = 0.0
+    image: ImageLike, rect: Optional[Rect] = None, black: bool = False, threshold: Optional[int] = None
 ) -> ComponentList:
     """The enclosed 4-connected components of rect, largest first."""
 
@@ -217,7 +222,7 @@ def projection(
     rect: Optional[Rect] = None,
     direction: int = 0,
     out: Optional[npt.NDArray[np.uint16]] = None,
-    threshold: float = 0.0,
+    threshold: Optional[int] = None,
 ) -> npt.NDArray[np.uint16]:
     """The set pixels of each row or column of rect."""
 
@@ -226,7 +231,7 @@ def compact_rect(
     rect: Optional[Rect] = None,
     rows: bool = True,
     columns: bool = True,
-    threshold: float = 0.0,
+    threshold: Optional[int] = None,
 ) -> Rect:
     """rect narrowed to the rows and columns holding set pixels."""
 
@@ -237,7 +242,7 @@ def cut_points(
     above: bool = True,
     threshold: int = 0,
     min_gap: int = 0,
-    pixel_threshold: float = 0.0,
+    pixel_threshold: Optional[int] = None,
 ) -> npt.NDArray[np.uint16]:
     """The runs of the row or column profile of rect."""
 
@@ -320,7 +325,7 @@ def bag(
     horizontal: bool = True,
     vertical: bool = True,
     min_length: Tuple[int, int] = (0, 0),
-    threshold: float = 0.0,
+    threshold: Optional[int] = None,
 ) -> Tuple[Optional[np.ndarray], Optional[np.ndarray]]:
     """The rectangles that identical runs stack into, horizontal and vertical."""
 
@@ -342,3 +347,30 @@ class Dictionary:
     def alphabet(self) -> str: ...
     @property
     def alphabet_id(self) -> int: ...
+
+def read_pages(
+    path_or_bytes: Union[str, PathLike, bytes, bytearray, memoryview], threshold: Optional[int] = None
+) -> List[Image]:
+    """The pages of a page file, one Image each, read by the page tool's readers."""
+
+def analyze_page(
+    image: ImageLike,
+    *,
+    threshold: Optional[int] = None,
+    components: bool = False,
+    timings: bool = False,
+    overlay: Optional[PathType] = None,
+    overlay_scale: int = 1,
+) -> Dict[str, Any]:
+    """The page tool's analysis of one page, as the page object of its JSON."""
+
+def analyze_file(
+    path: PathType,
+    *,
+    threshold: Optional[int] = None,
+    components: bool = False,
+    timings: bool = False,
+    overlay: Optional[PathType] = None,
+    overlay_scale: int = 1,
+) -> Dict[str, Any]:
+    """The page tool's document of a page file, as json.loads of `qkpage --json -` gives it."""

@@ -24,7 +24,7 @@ py::object list_rects(_qk_list* list) {
 }
 
 py::tuple bag(py::handle image, py::object rect, bool black, bool horizontal, bool vertical,
-              std::pair<int, int> min_length, double threshold) {
+              std::pair<int, int> min_length, py::handle threshold) {
     if (!horizontal && !vertical)
         throw py::value_error("build the horizontal list, the vertical one or both");
     ImageArgument source(image, threshold);
@@ -54,7 +54,8 @@ void bind_bag(py::module_& module) {
     PYBIND11_NUMPY_DTYPE(RectRecord, left, top, right, bottom);
     module.def("bag", &bag, py::arg("image"), py::arg("rect") = py::none(),
                py::arg("black") = false, py::arg("horizontal") = true, py::arg("vertical") = true,
-               py::arg("min_length") = std::make_pair(0, 0), py::arg("threshold") = 0.0, R"doc(
+               py::arg("min_length") = std::make_pair(0, 0), py::arg("threshold") = py::none(),
+               R"doc(
 The rectangles that the runs of clear pixels (or of set pixels with black=True) of
 rect (the whole image when None) stack into: horizontal runs of the same column span
 on consecutive rows, and vertical runs of the same row span on consecutive columns.

@@ -2,6 +2,8 @@
 
 #include "common.h"
 
+#include <climits>
+
 namespace qkpy {
 
 std::uint16_t coordinate(long long value, const char* what) {
@@ -9,6 +11,41 @@ std::uint16_t coordinate(long long value, const char* what) {
         throw py::value_error(std::string(what) + " must lie in 0 to 65535, got " +
                               std::to_string(value));
     return static_cast<std::uint16_t>(value);
+}
+
+std::string type_name(py::handle object) {
+    return py::str(py::type::handle_of(object).attr("__name__"));
+}
+
+namespace {
+
+bool is_numpy_bool(py::handle value) {
+    return type_name(value) == "bool_";
+}
+
+}  // namespace
+
+long long int_argument(py::handle value, const char* what, long long low, long long high) {
+    if (PyBool_Check(value.ptr()) || is_numpy_bool(value) || !PyIndex_Check(value.ptr()))
+        throw py::type_error(std::string(what) + " must be an integer, not " + type_name(value));
+    int overflow = 0;
+    py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
+    if (!index) throw py::error_already_set();
+    const long long number = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
+    if (overflow || number < low || number > high)
+        throw py::value_error(std::string(what) + " must lie in " + std::to_string(low) + " to " +
+                              std::to_string(high) + ", got " + std::string(py::str(index)));
+    return number;
+}
+
+bool bool_argument(py::handle value, const char* what) {
+    if (PyBool_Check(value.ptr()) || is_numpy_bool(value)) return PyObject_IsTrue(value.ptr()) == 1;
+    if (PyIndex_Check(value.ptr())) {
+        const long long number = int_argument(value, what, LLONG_MIN, LLONG_MAX);
+        if (number == 0 || number == 1) return number == 1;
+    }
+    throw py::type_error(std::string(what) + " must be True or False, not " +
+                         std::string(py::repr(value)));
 }
 
 _qk_rect rect_argument(py::handle rect, const char* what) {

@@ -40,11 +40,13 @@ class Owned {
 // A binary library image.
 using Image = Owned<_qk_image, QKImageFree>;
 
-// The image argument of a function: an Image of the module, used as it is, or a 2-D
-// array converted for the call.
+// The image argument of a function: an Image of the module, used as it is, or an array
+// or PIL image converted for the call by the rule of ink (ink.h), grey and colour pages
+// at `threshold` (None for Otsu's threshold, or 0 to 255).
 class ImageArgument {
   public:
-    ImageArgument(py::handle object, double threshold);
+    ImageArgument(py::handle object, py::handle threshold,
+                  const char* threshold_name = "threshold");
     _qk_image* get() const { return image_; }
 
   private:
@@ -78,7 +80,8 @@ struct RunRegion {
 
 // Record layouts of the structured arrays.
 struct BoxRecord {
-    std::uint16_t left, top, right, bottom, pixel_count;
+    std::uint16_t left, top, right, bottom;
+    std::uint32_t pixel_count;
 };
 struct ComponentRunRecord {
     std::uint16_t row, start, end;
@@ -95,6 +98,14 @@ py::array_t<bool> image_pixels(const _qk_image* image);
 
 // Checks that raise ValueError with the argument's name in the message.
 std::uint16_t coordinate(long long value, const char* what);
+// An integer argument from `low` to `high`: TypeError naming `what` when it is not an
+// integer (True and False are not taken for one), ValueError when it is out of range.
+long long int_argument(py::handle value, const char* what, long long low, long long high);
+// A truth argument: True or False (numpy's too) or the integers 0 and 1; TypeError
+// naming `what` otherwise.
+bool bool_argument(py::handle value, const char* what);
+// The name of an object's type, for messages.
+std::string type_name(py::handle object);
 _qk_rect rect_argument(py::handle rect, const char* what);
 py::tuple rect_tuple(const _qk_rect& rect);
 

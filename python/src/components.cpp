@@ -25,29 +25,61 @@ void with_pixels(ComponentStore& a, ComponentStore& b, const std::function<void(
 
 namespace {
 
-int order_code(long long order) {
-    if (order < 0 || order > 255)
-        throw py::value_error("an order code lies in 0 to 255, got " + std::to_string(order));
-    return static_cast<int>(order);
+// Names of the orders a list can be given, beside the library's codes.
+struct OrderName {
+    const char* name;
+    int code;
+};
+constexpr OrderName kOrderNames[] = {
+    {"reading", QK_CC_ORDER_TOP_LEFT},  // the page tool's order of components
+    {"top_left", QK_CC_ORDER_TOP_LEFT},
+    {"left_top", QK_CC_ORDER_LEFT_TOP},
+};
+
+// An order argument: a name of kOrderNames or a code from 0 to 255 (0 keeps the order).
+int order_code(py::handle order) {
+    if (py::isinstance<py::str>(order)) {
+        const std::string name = order.cast<std::string>();
+        std::string known;
+        for (const OrderName& entry : kOrderNames) {
+            if (name == entry.name) return entry.code;
+            known += std::string(known.empty() ? "" : ", ") + "'" + entry.name + "'";
+        }
+        throw py::value_error("order '" + name + "' is not one of " + known + " or an order code");
+    }
+    if (PyBool_Check(order.ptr()) || !PyIndex_Check(order.ptr()))
+        throw py::type_error("order must be a name ('reading', ...) or an order code, not " +
+                             type_name(order));
+    return static_cast<int>(int_argument(order, "order", 0, 255));
 }
 
-ComponentList extract(py::handle image, int connectivity, bool black, py::object region,
-                      std::pair<int, int> subsample, bool two_pass, bool remove_border,
-                      int remove_small, py::object order, double threshold) {
-    int property = black ? QK_GETCC_BLACK : QK_GETCC_WHITE;
-    if (connectivity == 4)
+std::pair<int, int> subsample_argument(py::handle value) {
+    py::sequence pair = py::reinterpret_borrow<py::sequence>(value);
+    if (!py::isinstance<py::sequence>(value) || py::isinstance<py::str>(value) ||
+        py::len(pair) != 2)
+        throw py::type_error("subsample must be two integers (x, y), not " + type_name(value));
+    return {static_cast<int>(int_argument(pair[0], "subsample x factor", 1, 255)),
+            static_cast<int>(int_argument(pair[1], "subsample y factor", 1, 255))};
+}
+
+ComponentList extract(py::handle image, py::handle connectivity, py::handle black,
+                      py::object region, py::handle subsample, py::handle two_pass,
+                      py::handle remove_border, py::handle remove_small, py::object order,
+                      py::handle threshold) {
+    int property = bool_argument(black, "black") ? QK_GETCC_BLACK : QK_GETCC_WHITE;
+    const long long neighbours = int_argument(connectivity, "connectivity", 0, 255);
+    if (neighbours == 4)
         property |= QK_GETCC_FOUR_CONNECTED;
-    else if (connectivity != 8)
-        throw py::value_error("connectivity is 4 or 8, got " + std::to_string(connectivity));
-    if (two_pass) property |= QK_GETCC_COARSE_FIRST;
-    if (remove_border) property |= QK_GETCC_REMOVE_BORDER;
-    if (remove_small > 0) property |= QK_GETCC_REMOVE_SMALL;
-    if (subsample.first < 1 || subsample.first > 255 || subsample.second < 1 ||
-        subsample.second > 255)
-        throw py::value_error("subsample factors lie in 1 to 255");
+    else if (neighbours != 8)
+        throw py::value_error("connectivity is 4 or 8, got " + std::to_string(neighbours));
+    if (bool_argument(two_pass, "two_pass")) property |= QK_GETCC_COARSE_FIRST;
+    if (bool_argument(remove_border, "remove_border")) property |= QK_GETCC_REMOVE_BORDER;
+    const int smallest = static_cast<int>(int_argument(remove_small, "remove_small", 0, 65535));
+    if (smallest > 0) property |= QK_GETCC_REMOVE_SMALL;
+    const std::pair<int, int> factors = subsample_argument(subsample);
     _qk_rect area{};
     if (!region.is_none()) area = rect_argument(region, "region");
-    int sort_mode = order.is_none() ? 0 : order_code(order.cast<long long>());
+    int sort_mode = order.is_none() ? 0 : order_code(order);
     ImageArgument source(image, threshold);
 
     _qk_cc_line* list = nullptr;
@@ -56,9 +88,9 @@ ComponentList extract(py::handle image, int connectivity, bool black, py::object
         py::gil_scoped_release unlocked;
         _qk_getcc_option* option =
             QKGetCCOptionCreate(source.get(), region.is_none() ? nullptr : &area, property,
-                                subsample.first, subsample.second);
+                                factors.first, factors.second);
         if (option) {
-            QKGetCCOptionRemoveSmallCCSet(option, remove_small);
+            QKGetCCOptionRemoveSmallCCSet(option, smallest);
             list = QKCCLineGet(option);
             // The option record ends with this call; the list must not point at it.
             if (list) list->option = nullptr;
@@ -72,11 +104,28 @@ ComponentList extract(py::handle image, int connectivity, bool black, py::object
     return adopt_list(list);
 }
 
-py::array boxes(const ComponentStore& store) {
+// The true pixel count of a component. The library keeps it modulo 65536; a box of
+// fewer pixels cannot hold more, so only larger boxes need their runs added up.
+std::uint32_t exact_pixels(const _qk_cc* cc) {
+    constexpr std::uint32_t kFoldedCounts = 65536;
+    if (static_cast<std::uint32_t>(cc->width) * cc->height < kFoldedCounts) return cc->pixel_count;
+    std::uint32_t pixels = 0;
+    for (const _qk_cc_run* run = cc->first_run; run; run = run->next)
+        pixels += run->end - run->start;
+    if (!cc->first_run && cc->row_region)
+        for (unsigned line = 0; line < cc->row_region->line_count; ++line)
+            pixels += cc->row_region->lines[line].run_length;
+    return pixels;
+}
+
+py::array boxes(ComponentStore& store) {
     py::array_t<BoxRecord> result(static_cast<py::ssize_t>(store.index.size()));
     BoxRecord* out = result.mutable_data();
-    for (_qk_cc* cc : store.index)
-        *out++ = {cc->rect.left, cc->rect.top, cc->rect.right, cc->rect.bottom, cc->pixel_count};
+    with_pixels(store, [&] {
+        for (_qk_cc* cc : store.index)
+            *out++ = {cc->rect.left, cc->rect.top, cc->rect.right, cc->rect.bottom,
+                      exact_pixels(cc)};
+    });
     return std::move(result);
 }
 
@@ -93,6 +142,12 @@ void append_runs(const _qk_cc* cc, std::vector<ComponentRunRecord>& runs) {
     }
     for (const _qk_cc_run* run = cc->first_run; run; run = run->next)
         runs.push_back({run->row, run->start, run->end});
+}
+
+std::uint32_t component_pixels(const Component& self) {
+    std::uint32_t pixels = 0;
+    with_pixels(*self.store, [&] { pixels = exact_pixels(self.cc); });
+    return pixels;
 }
 
 py::array component_runs(const Component& self) {
@@ -148,7 +203,7 @@ ComponentList list_copy(const ComponentList& self) {
     return adopt_list(copy);
 }
 
-void list_sort(ComponentList& self, long long order) {
+void list_sort(ComponentList& self, py::handle order) {
     int code = order_code(order);
     with_pixels(*self.store,
                 [&] { QKCCLineSort(self.store->list, static_cast<unsigned char>(code)); });
@@ -181,9 +236,11 @@ std::pair<ComponentClass, ListClass> bind_components(py::module_& module) {
                py::arg("black") = true, py::arg("region") = py::none(),
                py::arg("subsample") = std::make_pair(1, 1), py::arg("two_pass") = false,
                py::arg("remove_border") = false, py::arg("remove_small") = 0,
-               py::arg("order") = py::none(), py::arg("threshold") = 0.0, R"doc(
-The connected components of an image (a qktoolbox.Image or any 2-D array, whose
-pixels greater than `threshold` are set) as a ComponentList.
+               py::arg("order") = py::none(), py::arg("threshold") = py::none(), R"doc(
+The connected components of an image as a ComponentList. The image is a
+qktoolbox.Image, a bool array (True = ink), a grey or colour uint8 array or a PIL
+image, read as Image() reads it: grey values at or below `threshold` (None: Otsu's
+threshold for the page, as the page tool) are ink.
 
 connectivity   8 or 4.
 black          components of set pixels (True) or of clear pixels (False).
@@ -195,9 +252,11 @@ subsample      (x, y) factors: the region is reduced first (any set pixel sets a
 two_pass       a sub-sampled pass first, then full resolution inside each box found.
 remove_border  drop the components that touch an edge of the region.
 remove_small   drop the components of at most this many pixels (0 keeps all).
-order          an order code to sort the list by (ORDER_TOP_LEFT, ORDER_LEFT_TOP, or
-               any code of ComponentList.sort); the library's extraction order when
-               None.
+order          "reading" for the page tool's order (top to bottom, then left to
+               right: ORDER_TOP_LEFT), "left_top", or an order code of
+               ComponentList.sort; the library's extraction order when None.
+threshold      for grey and colour pages: None or 0 to 255 (see above).
+Arguments of the wrong type raise TypeError naming the argument.
 The interpreter lock is released while the components are found, and while a list
 is released; a list is released fastest by the thread that made it.
 )doc");
@@ -232,8 +291,8 @@ stays valid after the list object is gone.
         .def_property_readonly(
             "height", [](const Component& self) { return self.cc->height; }, "bottom - top.")
         .def_property_readonly(
-            "pixel_count", [](const Component& self) { return self.cc->pixel_count; },
-            "Pixels of the component, modulo 65536 as the library counts them.")
+            "pixel_count", &component_pixels,
+            "Pixels of the component, exact (the library's own record keeps 16 bits).")
         .def("runs", &component_runs, R"doc(
 The component's pixels as a structured array of horizontal runs with the fields
 `row`, `start` and `end` (exclusive), ordered by row, then start.
@@ -260,7 +319,7 @@ not drawn.
             const _qk_rect& r = self.cc->rect;
             return "<qktoolbox.Component (" + std::to_string(r.left) + ", " +
                    std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
-                   std::to_string(r.bottom) + "), " + std::to_string(self.cc->pixel_count) +
+                   std::to_string(r.bottom) + "), " + std::to_string(component_pixels(self)) +
                    " pixels>";
         });
 
@@ -291,7 +350,7 @@ or list[indices]: a new ComponentList of copies of the components chosen.
             "boxes", [](const ComponentList& self) { return boxes(*self.store); }, R"doc(
 A new structured array, one record per component in list order, with the uint16
 fields `left`, `top`, `right`, `bottom` (right and bottom exclusive) and
-`pixel_count` (modulo 65536, as the library counts).
+`pixel_count`, exact, uint32 (the library's own record keeps 16 bits of it).
 )doc")
         .def_property_readonly(
             "rect", [](const ComponentList& self) { return rect_tuple(self.store->list->rect); },
@@ -309,8 +368,9 @@ fields `left`, `top`, `right`, `bottom` (right and bottom exclusive) and
             "mean_width", [](const ComponentList& self) { return self.store->list->mean_width; },
             "The rounded mean width of the typical components.")
         .def("sort", &list_sort, py::arg("order"), R"doc(
-Re-orders the list in place by an order code: 40 (ORDER_LEFT_TOP) left to right then
-top to bottom, 80 (ORDER_TOP_LEFT) top to bottom then left to right; codes 10 to 84
+Re-orders the list in place by an order name or code: "reading" (the page tool's
+order) or 80 (ORDER_TOP_LEFT) top to bottom then left to right, "left_top" or 40
+(ORDER_LEFT_TOP) left to right then top to bottom; codes 10 to 84
 order by two edges (tens digit: axis and directions, unit digit: edges); 101 to 112
 by left, top, height, width, area or pixel count, ascending or descending.
 )doc")

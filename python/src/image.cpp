@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common.h"
+#include "ink.h"
 
 namespace qkpy {
 
@@ -28,48 +29,14 @@ std::unique_ptr<Image> empty_image(py::ssize_t width, py::ssize_t height,
     return std::make_unique<Image>(image);
 }
 
-// Arrays of another number type are compared with the threshold by numpy first, so the
-// packing below only ever reads one byte a pixel.
-py::array byte_pixels(py::array array, double& threshold) {
-    py::dtype dtype = array.dtype();
-    char kind = dtype.kind();
-    if (kind == 'b' || (kind == 'u' && dtype.itemsize() == 1)) return array;
-    py::array mask = array.attr("__gt__")(threshold);
-    threshold = 0;
-    return mask;
-}
-
-std::unique_ptr<Image> image_from_array(py::array array, double threshold,
-                                        std::pair<int, int> resolution) {
-    char kind = array.dtype().kind();
-    if (kind != 'b' && kind != 'i' && kind != 'u' && kind != 'f')
-        throw py::type_error("an image array must hold bool or numbers, not " +
-                             std::string(py::str(array.dtype())));
-    if (array.ndim() != 2)
-        throw py::value_error("an image must be a 2-D array (rows, columns), got a " +
-                              std::to_string(array.ndim()) + "-D array");
-    array = byte_pixels(array, threshold);
-    py::ssize_t height = array.shape(0), width = array.shape(1);
-    std::unique_ptr<Image> result = empty_image(width, height, resolution);
-    std::array<std::uint8_t, 256> set{};
-    for (int value = 0; value < 256; ++value)
-        set[value] = value > threshold ? 1 : 0;
-    const char* base = static_cast<const char*>(array.data());
-    py::ssize_t row_stride = array.strides(0), column_stride = array.strides(1);
-    unsigned char** lines = result->get()->line_table;
-    py::gil_scoped_release unlocked;
-    for (py::ssize_t y = 0; y < height; ++y) {
-        const char* row = base + y * row_stride;
-        unsigned char* out = lines[y];
-        for (py::ssize_t x = 0; x < width; x += 8) {
-            unsigned byte = 0;
-            py::ssize_t end = std::min<py::ssize_t>(x + 8, width);
-            for (py::ssize_t i = x; i < end; ++i)
-                byte |= set[static_cast<std::uint8_t>(row[i * column_stride])] << (7 - (i - x));
-            out[x >> 3] = static_cast<unsigned char>(byte);
-        }
-    }
-    return result;
+std::pair<int, int> resolution_argument(py::handle value, std::pair<int, int> otherwise) {
+    if (value.is_none()) return otherwise;
+    py::sequence pair = py::reinterpret_borrow<py::sequence>(value);
+    if (!py::isinstance<py::sequence>(value) || py::isinstance<py::str>(value) ||
+        py::len(pair) != 2)
+        throw py::type_error("resolution must be (x, y) in dots per inch");
+    return {static_cast<int>(int_argument(pair[0], "x resolution", 0, 65535)),
+            static_cast<int>(int_argument(pair[1], "y resolution", 0, 65535))};
 }
 
 std::unique_ptr<Image> image_from_packed(py::array_t<std::uint8_t, py::array::forcecast> rows,
@@ -162,14 +129,14 @@ std::unique_ptr<Image> image_resize(const Image& self, int width, int height, fl
 
 }  // namespace
 
-ImageArgument::ImageArgument(py::handle object, double threshold) {
+ImageArgument::ImageArgument(py::handle object, py::handle threshold, const char* threshold_name) {
+    const int at = ink_threshold(threshold, threshold_name);
     if (py::isinstance<Image>(object)) {
         image_ = object.cast<const Image&>().get();
         return;
     }
-    py::array array = py::array::ensure(object);
-    if (!array) throw py::type_error("an image is a qktoolbox.Image or a 2-D array");
-    converted_ = image_from_array(array, threshold, {0, 0});
+    const PageInput page = read_page_input(object, "image");
+    converted_ = image_from_input(page, at, page.resolution);
     image_ = converted_->get();
 }
 
@@ -179,21 +146,33 @@ A binary page image held by the library: one bit a pixel, True for a set (black)
 pixel. Make one from any 2-D array, read it back with numpy.asarray(image).
 )doc");
     image
-        .def(py::init([](py::handle array, double threshold, std::pair<int, int> resolution) {
-                 py::array checked = py::array::ensure(array);
-                 if (!checked) throw py::type_error("an image is made from a 2-D array");
-                 return image_from_array(checked, threshold, resolution);
-             }),
-             py::arg("array"), py::arg("threshold") = 0.0,
-             py::arg("resolution") = std::make_pair(0, 0),
-             R"doc(
-Image(array, threshold=0, resolution=(0, 0))
+        .def(
+            py::init([](py::handle array, py::handle threshold, py::handle resolution) {
+                const int at = ink_threshold(threshold, "threshold");
+                const PageInput page = read_page_input(array, "array");
+                return image_from_input(page, at, resolution_argument(resolution, page.resolution));
+            }),
+            py::arg("array"), py::arg("threshold") = py::none(), py::arg("resolution") = py::none(),
+            R"doc(
+Image(array, threshold=None, resolution=None)
 
-A binary image from a 2-D array of shape (height, width), bool, uint8 or any number
-type, with any strides. A pixel is set where the value is greater than `threshold`
-(so by default every non-zero value is set). `resolution` is (x, y) in dots per inch,
-kept with the image. Raises ValueError for an array that is not 2-D or a page wider
-or taller than 65535 pixels.
+A binary image of a page, True for ink, by the page tool's rule:
+- a bool array of shape (height, width): True is ink;
+- a uint8 array (height, width) is grey, 0 black: values at or below the threshold
+  are ink, the threshold being Otsu's for the page (threshold=None) or `threshold`
+  (0 to 255), as `qkpage --threshold`;
+- a uint8 array (height, width, 3) is colour (red, green, blue), made grey with the
+  weights 0.299, 0.587, 0.114 and then binarised as grey; with a fourth channel
+  (alpha) the colour is first composed over white;
+- a PIL image is read by its mode: "1" with black as ink (numpy.asarray of such an
+  image is True for white: pass the image itself), "L" grey, "RGB" colour, 16-bit
+  grey by its high byte, modes with transparency (and "P") composed over white, any
+  other mode through image.convert("RGB"). Its resolution comes from info["dpi"].
+Arrays of other number types raise TypeError: say which you mean with
+array.astype(bool) (a mask of ink) or array.astype(numpy.uint8) (grey levels).
+Any strides are accepted. `resolution` is (x, y) in dots per inch, kept with the
+image (0 when unknown). Raises ValueError for an array that is not a page or a page
+wider or taller than 65535 pixels.
 )doc")
         .def_static("empty", &empty_image, py::arg("width"), py::arg("height"),
                     py::arg("resolution") = std::make_pair(0, 0),

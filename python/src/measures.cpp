@@ -190,7 +190,7 @@ twice as wide as high, at least 81 percent of the box set), top to bottom.
 
     module.def(
         "holes",
-        [](py::handle image, py::object rect, bool black, double threshold) {
+        [](py::handle image, py::object rect, bool black, py::handle threshold) {
             ImageArgument source(image, threshold);
             _qk_rect area{0, 0, source.get()->width, source.get()->height};
             if (!rect.is_none()) area = rect_argument(rect, "rect");
@@ -202,7 +202,7 @@ twice as wide as high, at least 81 percent of the box set), top to bottom.
             return adopt_list(found);
         },
         py::arg("image"), py::arg("rect") = py::none(), py::arg("black") = false,
-        py::arg("threshold") = 0.0, R"doc(
+        py::arg("threshold") = py::none(), R"doc(
 The 4-connected components of clear pixels (or of set pixels with black=True) of
 rect (the whole image when None) that touch none of its edges, largest first: the
 holes of whatever encloses them.

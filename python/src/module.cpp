@@ -1,6 +1,7 @@
 // The extension module behind the `qktoolbox` package.
 
 #include "components.h"
+#include "pages.h"
 
 PYBIND11_MODULE(_qktoolbox, module) {
     module.doc() = "Primitives for analysing scanned document pages (the compiled part).";
@@ -17,4 +18,6 @@ PYBIND11_MODULE(_qktoolbox, module) {
     qkpy::bind_dictionary(module);
     qkpy::bind_geometry(module);
     qkpy::bind_bag(module);
+    qkpy::bind_pages(module);
+    qkpy::bind_batch(module);
 }

@@ -51,7 +51,7 @@ _qk_rect image_rect(_qk_image* image, py::object rect) {
 }
 
 py::array_t<std::uint16_t> image_projection(py::handle image, py::object rect, int direction,
-                                            py::object out, double threshold) {
+                                            py::object out, py::handle threshold) {
     int flags = profile_flags(direction);
     ImageArgument source(image, threshold);
     _qk_rect area = image_rect(source.get(), rect);
@@ -63,7 +63,7 @@ py::array_t<std::uint16_t> image_projection(py::handle image, py::object rect, i
 }
 
 py::tuple compact_rect(py::handle image, py::object rect, bool rows, bool columns,
-                       double threshold) {
+                       py::handle threshold) {
     ImageArgument source(image, threshold);
     _qk_rect area = image_rect(source.get(), rect);
     int flags = (rows ? QK_PROJ_ROWS : 0) | (columns ? QK_PROJ_COLUMNS : 0);
@@ -81,9 +81,9 @@ py::array_t<std::uint16_t> run_pairs(const unsigned short* runs, std::size_t cou
 }
 
 py::array_t<std::uint16_t> cut_points(py::handle image, py::object rect, int direction, bool above,
-                                      int threshold, int min_gap, double pixel_threshold) {
+                                      int threshold, int min_gap, py::handle pixel_threshold) {
     int flags = profile_flags(direction);
-    ImageArgument source(image, pixel_threshold);
+    ImageArgument source(image, pixel_threshold, "pixel_threshold");
     _qk_rect area = image_rect(source.get(), rect);
     std::vector<unsigned short> runs(2 * ((profile_length(area, flags) + 1) / 2) + 2);
     unsigned short limit = coordinate(threshold, "threshold"), gap = coordinate(min_gap, "min_gap");
@@ -144,20 +144,21 @@ py::array_t<std::uint16_t> region_projection(const RunRegion& self, int directio
 void bind_projections(py::module_& module, ListClass& list, py::class_<RunRegion>& region) {
     module.def("projection", &image_projection, py::arg("image"), py::arg("rect") = py::none(),
                py::arg("direction") = QK_RUNS_HORIZONTAL, py::arg("out") = py::none(),
-               py::arg("threshold") = 0.0, R"doc(
+               py::arg("threshold") = py::none(), R"doc(
 The set pixels of each row (direction ROWS) or column (COLUMNS) of rect (the whole
 image when None), as a uint16 array; values past 65535 wrap. With `out`, a uint16
 array of that length, the counts are added to it and it is returned.
 )doc");
     module.def("compact_rect", &compact_rect, py::arg("image"), py::arg("rect") = py::none(),
-               py::arg("rows") = true, py::arg("columns") = true, py::arg("threshold") = 0.0,
+               py::arg("rows") = true, py::arg("columns") = true, py::arg("threshold") = py::none(),
                R"doc(
 rect (the whole image when None) narrowed to the rows (rows=True) and columns
 (columns=True) that hold set pixels; unchanged when it holds none.
 )doc");
     module.def("cut_points", &cut_points, py::arg("image"), py::arg("rect") = py::none(),
                py::arg("direction") = QK_RUNS_HORIZONTAL, py::arg("above") = true,
-               py::arg("threshold") = 0, py::arg("min_gap") = 0, py::arg("pixel_threshold") = 0.0,
+               py::arg("threshold") = 0, py::arg("min_gap") = 0,
+               py::arg("pixel_threshold") = py::none(),
                R"doc(
 The runs of the row (or column) profile of rect: with above=True the rows (columns)
 with more than `threshold` set pixels, else those with at most that many; runs

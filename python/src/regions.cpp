@@ -13,7 +13,8 @@ unsigned short direction_argument(int direction) {
     return static_cast<unsigned short>(direction);
 }
 
-RunRegion encode(py::handle image, py::object rect, bool black, int direction, double threshold) {
+RunRegion encode(py::handle image, py::object rect, bool black, int direction,
+                 py::handle threshold) {
     unsigned short lines = direction_argument(direction);
     _qk_rect area{};
     if (!rect.is_none()) area = rect_argument(rect, "rect");
@@ -101,7 +102,7 @@ py::class_<RunRegion> bind_regions(py::module_& module) {
 
     module.def("run_region", &encode, py::arg("image"), py::arg("rect") = py::none(),
                py::arg("black") = true, py::arg("direction") = QK_RUNS_HORIZONTAL,
-               py::arg("threshold") = 0.0, R"doc(
+               py::arg("threshold") = py::none(), R"doc(
 The run-length encoding of rect (left, top, right, bottom; the whole image when None)
 of an image or 2-D array: one line per row (direction ROWS, 0) or per column
 (COLUMNS, 90) with the runs of set pixels (black=True) or of clear pixels. The

@@ -2,7 +2,8 @@
 // lines of integers:
 //
 //   qk_python_reference components PAGE PROPERTY X_FACTOR Y_FACTOR SMALL [L T R B]
-//       left top right bottom pixel_count, per component in list order
+//       left top right bottom pixel_count (exact: the runs added up), per component in
+//       list order
 //   qk_python_reference component-runs PAGE PROPERTY
 //       component row start end, per run of each component in list order
 //   qk_python_reference region PAGE COLOR DIRECTION
@@ -56,6 +57,14 @@ _qk_image* load_page(const char* path) {
     return image;
 }
 
+// A component's pixels from its runs: the record's own count keeps 16 bits.
+long exact_pixels(const _qk_cc* cc) {
+    long pixels = 0;
+    for (const _qk_cc_run* run = cc->first_run; run; run = run->next)
+        pixels += run->end - run->start;
+    return pixels;
+}
+
 int number(const char* text) {
     return std::atoi(text);
 }
@@ -80,8 +89,8 @@ int components(int argc, char** argv) {
     _qk_image* image = load_page(argv[2]);
     _qk_cc_line* list = extract(image, argc, argv);
     for (_qk_cc* cc = list ? list->head : nullptr; cc; cc = cc->next)
-        std::printf("%d %d %d %d %d\n", cc->rect.left, cc->rect.top, cc->rect.right,
-                    cc->rect.bottom, cc->pixel_count);
+        std::printf("%d %d %d %d %ld\n", cc->rect.left, cc->rect.top, cc->rect.right,
+                    cc->rect.bottom, exact_pixels(cc));
     QKCCLineFree(list);
     QKImageFree(image);
     return 0;
@@ -132,8 +141,8 @@ int peaks(char** argv) {
 
 void print_boxes(const char* prefix, _qk_cc_line* list) {
     for (_qk_cc* cc = list ? list->head : nullptr; cc; cc = cc->next)
-        std::printf("%s%d %d %d %d %d\n", prefix, cc->rect.left, cc->rect.top, cc->rect.right,
-                    cc->rect.bottom, cc->pixel_count);
+        std::printf("%s%d %d %d %d %ld\n", prefix, cc->rect.left, cc->rect.top, cc->rect.right,
+                    cc->rect.bottom, exact_pixels(cc));
 }
 
 int count_of(_qk_cc_line* list) {

@@ -9,7 +9,7 @@ import pytest
 import qktoolbox as qk
 
 STUBS = ast.parse((Path(qk.__file__).parent / "__init__.pyi").read_text())
-STUB_ALIASES = {"Rect", "ArrayLike", "PathType", "ImageLike"}
+STUB_ALIASES = {"Rect", "ArrayLike", "PathType", "ImageLike", "Order"}
 
 
 def described(obj):

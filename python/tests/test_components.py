@@ -125,21 +125,71 @@ def test_a_component_mask_and_drawing_give_its_pixels():
 
 
 def test_an_image_without_components_gives_an_empty_list():
-    found = qk.components(np.zeros((5, 5), np.uint8))
+    found = qk.components(np.full((5, 5), 255, np.uint8))
     assert len(found) == 0 and list(found) == [] and found.boxes.shape == (0,)
 
 
 @pytest.mark.parametrize(
-    "options, error",
+    "options, error, message",
     [
-        (dict(connectivity=6), ValueError),
-        (dict(subsample=(0, 1)), ValueError),
-        (dict(region=(5, 0, 2, 4)), ValueError),
-        (dict(region=(0, 0, 4)), TypeError),
-        (dict(region=(0, 0, 1.5, 2)), TypeError),
-        (dict(order=300), ValueError),
+        (dict(connectivity=6), ValueError, "connectivity is 4 or 8"),
+        (dict(connectivity="8"), TypeError, "connectivity must be an integer"),
+        (dict(connectivity=8.0), TypeError, "connectivity"),
+        (dict(black="yes"), TypeError, "black"),
+        (dict(two_pass=None), TypeError, "two_pass"),
+        (dict(remove_small="2"), TypeError, "remove_small"),
+        (dict(subsample=(0, 1)), ValueError, "subsample"),
+        (dict(subsample=8), TypeError, "subsample"),
+        (dict(region=(5, 0, 2, 4)), ValueError, "region"),
+        (dict(region=(0, 0, 4)), TypeError, "region"),
+        (dict(region=(0, 0, 1.5, 2)), TypeError, "region"),
+        (dict(order=300), ValueError, "order"),
+        (dict(order=1.5), TypeError, "order"),
+        (dict(order="upside down"), ValueError, "'reading'"),
+        (dict(threshold=0.5), TypeError, "threshold"),
+        (dict(threshold=-1), ValueError, "threshold"),
     ],
 )
-def test_bad_options_raise(options, error):
-    with pytest.raises(error):
+def test_bad_options_raise_naming_the_option(options, error, message):
+    with pytest.raises(error, match=message):
         qk.components(np.ones((4, 4), bool), **options)
+
+
+def boxes_and_pixels(found):
+    return [[[int(v) for v in box[:4]], int(box[4])] for box in found.boxes.tolist()]
+
+
+def tool_components(tool, path):
+    return [[c["box"], c["pixels"]] for c in tool.json(path, "--components")["components"]["boxes"]]
+
+
+def test_reading_order_is_the_tools(tmp_path, tool):
+    page = random_page(9, height=120, width=150)
+    write_pbm(tmp_path / "page.pbm", page)
+    expected = tool_components(tool, tmp_path / "page.pbm")
+    assert boxes_and_pixels(qk.components(page, order="reading")) == expected
+    found = qk.components(page)
+    found.sort("reading")
+    assert boxes_and_pixels(found) == expected
+
+
+def test_pixel_counts_are_exact_past_65535(tmp_path, tool):
+    page = np.zeros((760, 900), bool)
+    for top in range(0, 400, 50):  # a ruled grid, lines 6 pixels thick
+        page[top : top + 6, 20:880] = True
+    for left in range(20, 880, 60):
+        page[0:356, left : left + 6] = True
+    page[420:720, 100:400] = True  # a solid block of 90 000 pixels
+    page[740:743, 5:9] = True
+    grid = int(page[:400].sum())
+    assert grid > 65535
+    write_pbm(tmp_path / "page.pbm", page)
+    found = qk.components(page, order="reading")
+    counts = found.boxes["pixel_count"]
+    assert counts.dtype == np.uint32
+    assert counts.tolist() == [grid, 90000, 12]
+    assert boxes_and_pixels(found) == tool_components(tool, tmp_path / "page.pbm")
+    assert [component.pixel_count for component in found] == [grid, 90000, 12]
+    # Still exact once a component's pixels have moved to its run regions.
+    found[0].row_region
+    assert found.boxes["pixel_count"].tolist() == [grid, 90000, 12]

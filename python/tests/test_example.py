@@ -1,4 +1,4 @@
-"""The example program: it reads PBM pages with numpy and prints their lines."""
+"""The example program: it reads a page file and prints its lines."""
 
 import subprocess
 import sys
@@ -7,17 +7,19 @@ from pathlib import Path
 import numpy as np
 import pytest
 from conftest import read_pbm, write_pbm
+from page_files import pnm_bytes
 
 EXAMPLE = Path(__file__).parents[1] / "examples" / "page.py"
 
 
-def test_prints_one_line_per_text_line(tmp_path):
+@pytest.mark.parametrize("kind", ["pbm_raw", "pgm_raw"])
+def test_prints_one_line_per_text_line(tmp_path, kind):
     page = np.zeros((60, 80), bool)
     for top in (5, 25, 45):
         for left in range(4, 70, 12):
             page[top : top + 8, left : left + 6] = True
-    write_pbm(tmp_path / "page.pbm", page)
-    done = subprocess.run([sys.executable, EXAMPLE, tmp_path / "page.pbm"], capture_output=True, text=True, check=True)
+    (tmp_path / "page").write_bytes(pnm_bytes(page, kind))
+    done = subprocess.run([sys.executable, EXAMPLE, tmp_path / "page"], capture_output=True, text=True, check=True)
     lines = done.stdout.splitlines()
     assert lines[0].endswith("80 x 60 pixels, 18 components")
     assert lines[1:] == [
@@ -26,7 +28,7 @@ def test_prints_one_line_per_text_line(tmp_path):
 
 
 @pytest.mark.parametrize("width", [1, 8, 13])
-def test_reads_plain_and_raw_pbm(tmp_path, width):
+def test_the_tests_own_pbm_reader_reads_plain_and_raw_pbm(tmp_path, width):
     page = np.random.default_rng(width).random((5, width)) < 0.5
     write_pbm(tmp_path / "raw.pbm", page)
     plain = "P1\n# a comment\n%d 5\n" % width + "\n".join(" ".join("1" if v else "0" for v in row) for row in page)

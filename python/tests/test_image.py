@@ -10,14 +10,13 @@ from conftest import random_page
     "make",
     [
         lambda p: p,
-        lambda p: p.astype(np.uint8) * 255,
+        lambda p: np.where(p, 0, 255).astype(np.uint8),
         lambda p: np.asfortranarray(p),
         lambda p: np.ascontiguousarray(p[::-1])[::-1],
         lambda p: np.repeat(p, 3, axis=1)[:, ::3],
-        lambda p: p.astype(np.int64),
-        lambda p: p.astype(np.float32) * 0.5,
+        lambda p: np.stack([np.where(p, 20, 240).astype(np.uint8)] * 3, axis=2),
     ],
-    ids=["bool", "uint8", "fortran", "negative-strides", "strided", "int64", "float"],
+    ids=["bool", "grey", "fortran", "negative-strides", "strided", "colour"],
 )
 def test_arrays_round_trip(make):
     page = random_page(1, height=23, width=45)
@@ -25,15 +24,6 @@ def test_arrays_round_trip(make):
     assert image.shape == page.shape and (image.width, image.height) == (45, 23)
     assert np.array_equal(np.asarray(image), page)
     assert np.asarray(image).dtype == bool
-
-
-def test_threshold_chooses_the_set_pixels():
-    grey = np.array([[0, 10, 128, 200, 255]], np.uint8)
-    assert np.asarray(qk.Image(grey)).tolist() == [[False, True, True, True, True]]
-    assert np.asarray(qk.Image(grey, threshold=128)).tolist() == [[False, False, False, True, True]]
-    assert np.asarray(qk.Image(grey.astype(float) / 255, threshold=0.5)).tolist() == [
-        [False, False, True, True, True]
-    ]
 
 
 def test_packed_rows_round_trip_and_clear_the_padding():
@@ -94,9 +84,10 @@ def test_paste_fill_frame_and_lines():
         (np.zeros(5, bool), ValueError, "2-D"),
         (np.zeros((1, 70000), bool), ValueError, "65535"),
         (np.zeros((70000, 1), np.uint8), ValueError, "65535"),
-        (np.array([["a", "b"]]), TypeError, "bool or numbers"),
+        (np.zeros((2, 3, 5), np.uint8), ValueError, "colour channels"),
+        (np.array([["a", "b"]]), TypeError, "bool"),
     ],
-    ids=["3-D", "1-D", "too wide", "too tall", "strings"],
+    ids=["3-D", "1-D", "too wide", "too tall", "5 channels", "strings"],
 )
 def test_bad_arrays_raise(array, error, message):
     with pytest.raises(error, match=message):
@@ -106,5 +97,7 @@ def test_bad_arrays_raise(array, error, message):
 
 
 def test_not_an_array_raises():
-    with pytest.raises(TypeError):
+    with pytest.raises(TypeError, match="image must be"):
         qk.components(object())
+    with pytest.raises(TypeError, match="resolution"):
+        qk.Image(np.ones((2, 2), bool), resolution=300)

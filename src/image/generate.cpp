@@ -41,8 +41,8 @@ Layout layout_for(const _qk_rect& rect, unsigned char conversion) {
     switch (conversion) {
         case QK_CONVERT_BINARY: {
             int span = round_up_to_byte(rect.right) - round_down_to_byte(rect.left);
-            return {QK_PIXEL_BINARY, static_cast<unsigned short>(span),
-                    static_cast<unsigned short>(span / 8), rect.left / 8u};
+            return {QK_PIXEL_BINARY, widened_width(span), static_cast<unsigned short>(span / 8),
+                    rect.left / 8u};
         }
         case QK_CONVERT_COLOUR:
             return {QK_PIXEL_COLOUR, w, static_cast<unsigned short>(3 * w), 3u * rect.left};

@@ -55,6 +55,15 @@ inline unsigned int qk_set_bits_portable(std::uint64_t w) {
     return static_cast<unsigned int>((w * 0x0101010101010101ull) >> 56);
 }
 
+// The width of a binary line widened to whole bytes: `span` columns, at most 65535.
+// A span of 65536 (from the first byte to past column 65528) would wrap to 0 in the
+// 16-bit width field; its last column lies past the widened rectangle's own columns
+// (padding), so dropping it keeps every pixel. The line still holds all 8192 bytes.
+inline unsigned short widened_width(int span) {
+    constexpr int kWidestImage = 65535;
+    return static_cast<unsigned short>(span < kWidestImage ? span : kWidestImage);
+}
+
 // Bytes a line of `width` pixels takes for a pixel type, computed in 16 bits.
 unsigned short image_line_bytes(unsigned short width, unsigned char pixel_type);
 

@@ -11,12 +11,11 @@ _qk_image* QKImageGenerateTrans(_qk_rect* rect, unsigned char conversion, unsign
     if (!data && rect->bottom != rect->top) return nullptr;
     const unsigned int w = static_cast<unsigned short>(rect->right - rect->left);
     const unsigned int h = static_cast<unsigned short>(rect->bottom - rect->top);
-    // Result lines span whole source bytes vertically; kept in int so a span of 65536
-    // still gets enough bytes a line even though its width field wraps.
+    // Result lines span whole source bytes vertically.
     const int span = ((rect->bottom + 7) & ~7) - (rect->top & ~7);
-    _qk_image* image = image_create(
-        static_cast<unsigned short>(span), static_cast<unsigned short>(w), QK_PIXEL_BINARY,
-        static_cast<unsigned short>(span / 8), y_resolution, x_resolution);
+    _qk_image* image =
+        image_create(widened_width(span), static_cast<unsigned short>(w), QK_PIXEL_BINARY,
+                     static_cast<unsigned short>(span / 8), y_resolution, x_resolution);
     if (!image) return nullptr;
 
     unsigned char** rows = reinterpret_cast<unsigned char**>(data);

@@ -64,7 +64,7 @@ function(qk_check_python_module site_dir library)
   endif()
   run(${QK_PYTHON_EXECUTABLE} -c [=[
 import qktoolbox
-found = qktoolbox.components([[1, 0, 1], [0, 0, 1]])
+found = qktoolbox.components([[True, False, True], [False, False, True]])
 libraries = [line.split()[-1] for line in open("/proc/self/maps") if "libqktoolbox.so" in line]
 print(qktoolbox.__file__, len(found), sorted(set(libraries)))
 ]=])

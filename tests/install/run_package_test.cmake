@@ -33,6 +33,8 @@ foreach(name ${expected})
   set(contents_${name} "${run_output}")
   run(${DPKG_DEB} -f "${deb}" Depends)
   set(depends_${name} "${run_output}")
+  run(${DPKG_DEB} -f "${deb}" Suggests)
+  set(suggests_${name} "${run_output}")
 endforeach()
 
 # Every file that `cmake --install` puts in place is in one of the packages.
@@ -79,6 +81,9 @@ qk_check_consumer("${root}/usr" "${QK_LIBDIR}")
 if(QK_PYTHON_INSTALL_DIR)
   expect("${depends_python3-qktoolbox}" "${same_version}" "python3-qktoolbox depends")
   expect("${depends_python3-qktoolbox}" "python3-numpy" "python3-qktoolbox depends")
+  # The cluster batch is there, and names what it runs on.
+  expect("${contents_python3-qktoolbox}" "/qktoolbox/dask/__main__\\.py" "python3-qktoolbox contents")
+  expect("${suggests_python3-qktoolbox}" "python3-distributed" "python3-qktoolbox suggests")
   qk_check_python_module("${root}/usr/${QK_PYTHON_INSTALL_DIR}"
     "${root}/usr/${QK_LIBDIR}/libqktoolbox.so.${QK_VERSION}")
 endif()

@@ -4,28 +4,20 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <map>
 #include <mutex>
 #include <thread>
+
+#include "atomic_file.h"
 
 namespace qkpage {
 namespace {
 
-namespace fs = std::filesystem;
-
-bool is_page_file(const fs::path& path) {
-    std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
-    for (const char* known : {".pbm", ".pgm", ".ppm", ".pnm", ".png", ".tif", ".tiff"})
-        if (extension == known) return true;
-    return false;
+// A count and its word: "1 file", "2 files".
+std::string counted(long count, const char* singular, const char* plural) {
+    return std::to_string(count) + " " + (count == 1 ? singular : plural);
 }
 
 // What the workers share: the next file to take and the counts for the progress bar.
@@ -69,9 +61,10 @@ class Progress {
         constexpr int kWidth = 30;
         const int filled = files_ ? static_cast<int>(kWidth * done_ / files_) : kWidth;
         const double elapsed = seconds();
-        std::fprintf(stderr, "\r[%s%s] %zu/%zu files, %ld pages, %.1f pages/s",
+        std::fprintf(stderr, "\r[%s%s] %zu/%zu files, %s, %.1f pages/s",
                      std::string(filled, '#').c_str(), std::string(kWidth - filled, ' ').c_str(),
-                     done_, files_, pages_, elapsed > 0 ? pages_ / elapsed : 0.0);
+                     done_, files_, counted(pages_, "page", "pages").c_str(),
+                     elapsed > 0 ? pages_ / elapsed : 0.0);
         std::fflush(stderr);
     }
 
@@ -84,77 +77,34 @@ class Progress {
     const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-bool write_json(const std::string& path, const nlohmann::ordered_json& json, std::string& error) {
-    std::ofstream out(path, std::ios::binary);
-    out << JsonText(json) << '\n';
-    out.close();
-    if (!out) error = "cannot write " + path;
-    return static_cast<bool>(out);
-}
-
 }  // namespace
 
-std::vector<std::string> CollectInputs(const std::vector<std::string>& inputs, int& missing) {
-    std::vector<std::string> files;
-    for (const std::string& input : inputs) {
-        std::error_code code;
-        if (fs::is_directory(input, code)) {
-            std::vector<std::string> found;
-            for (const auto& entry : fs::directory_iterator(input, code))
-                if (entry.is_regular_file(code) && is_page_file(entry.path()))
-                    found.push_back(entry.path().string());
-            std::sort(found.begin(), found.end());
-            files.insert(files.end(), found.begin(), found.end());
-        } else if (fs::exists(input, code)) {
-            files.push_back(input);
-        } else {
-            std::fprintf(stderr, "qkpage: %s: no such file or directory\n", input.c_str());
-            ++missing;
-        }
-    }
-    return files;
-}
+int RunBatch(const BatchPlan& plan, const BatchOptions& options) {
+    for (const BatchProblem& problem : plan.problems)
+        std::fprintf(stderr, "qkpage: %s: %s\n", problem.path.c_str(), problem.error.c_str());
 
-std::vector<std::string> OutputStems(const std::vector<std::string>& files) {
-    std::map<std::string, int> uses;
-    for (const std::string& file : files)
-        ++uses[fs::path(file).stem().string()];
-    std::vector<std::string> stems;
-    for (const std::string& file : files) {
-        const fs::path path(file);
-        const std::string stem = path.stem().string();
-        stems.push_back(uses[stem] > 1 ? path.filename().string() : stem);
-    }
-    return stems;
-}
+    // What a killed run left behind goes first; then the inputs still to analyse.
+    RemoveStaleTemporaries(BatchOutputs(options.out_dir, plan.inputs));
+    std::vector<const BatchInput*> todo;
+    for (const BatchInput& input : plan.inputs)
+        if (!options.skip_existing || !HasResult(options.out_dir, input)) todo.push_back(&input);
+    const std::size_t skipped = plan.inputs.size() - todo.size();
 
-int RunBatch(const std::vector<std::string>& files, const BatchOptions& options) {
-    std::error_code code;
-    fs::create_directories(options.out_dir, code);
-    if (!fs::is_directory(options.out_dir)) {
-        std::fprintf(stderr, "qkpage: cannot make the output folder %s\n", options.out_dir.c_str());
-        return 1;
-    }
-    const std::vector<std::string> stems = OutputStems(files);
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t jobs = std::max<std::size_t>(
-        1, std::min<std::size_t>(options.jobs > 0 ? options.jobs : cores, files.size()));
-    Progress progress(files.size(), options.progress && isatty(STDERR_FILENO));
+        1, std::min<std::size_t>(options.jobs > 0 ? options.jobs : cores, todo.size()));
+    Progress progress(todo.size(), options.progress && isatty(STDERR_FILENO));
     std::atomic<std::size_t> next{0};
     std::atomic<int> failed{0};
     const auto work = [&] {
-        for (std::size_t i; (i = next++) < files.size();) {
-            FileOptions file = options.file;
-            const std::string base = options.out_dir + "/" + stems[i];
-            if (options.overlays) file.overlay = base + ".png";
-            FileResult result = ProcessFile(files[i], fs::path(files[i]).filename().string(), file);
-            if (result.ok && !write_json(base + ".json", result.json, result.error))
-                result.ok = false;
-            if (!result.ok) {
-                ++failed;
-                progress.report("qkpage: " + files[i] + ": " + result.error);
-            }
-            progress.file_done(result.ok ? result.pages : 0);
+        for (std::size_t i; (i = next++) < todo.size();) {
+            const BatchInput& input = *todo[i];
+            const FileResult result =
+                AnalyseIntoFolder(input, options.out_dir, options.file, options.overlays);
+            if (!result.errors.empty()) ++failed;
+            for (const std::string& line : result.errors)
+                progress.report("qkpage: " + input.file + ": " + line);
+            progress.file_done(result.pages);
         }
     };
     std::vector<std::thread> workers;
@@ -163,12 +113,20 @@ int RunBatch(const std::vector<std::string>& files, const BatchOptions& options)
     progress.watch();
     for (std::thread& worker : workers)
         worker.join();
+
     const double seconds = progress.seconds();
-    std::printf("qkpage: %zu files, %ld pages in %.2f s: %.2f pages/s with %zu threads%s\n",
-                files.size(), progress.pages(), seconds,
-                seconds > 0 ? progress.pages() / seconds : 0.0, jobs,
-                failed ? (", " + std::to_string(failed.load()) + " failed").c_str() : "");
-    return failed ? 1 : 0;
+    const long files = static_cast<long>(plan.inputs.size() + plan.problems.size());
+    const long failures = failed + static_cast<long>(plan.problems.size());
+    std::string line = "qkpage: " + counted(files, "file", "files") + ", " +
+                       counted(progress.pages(), "page", "pages");
+    char timing[96];
+    std::snprintf(timing, sizeof timing, " in %.2f s: %.2f pages/s with ", seconds,
+                  seconds > 0 ? progress.pages() / seconds : 0.0);
+    line += timing + counted(static_cast<long>(jobs), "thread", "threads");
+    if (skipped) line += ", " + std::to_string(skipped) + " skipped";
+    if (failures) line += ", " + std::to_string(failures) + " failed";
+    std::printf("%s\n", line.c_str());
+    return failures ? 1 : 0;
 }
 
 }  // namespace qkpage

@@ -1,12 +1,10 @@
 // qkpage: the page analysis of QKToolBox on real page files, one at a time or in
 // batches over every core.
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #if defined(__GLIBC__)
@@ -14,6 +12,7 @@
 #include <unistd.h>
 #endif
 
+#include "atomic_file.h"
 #include "batch.h"
 #include "process.h"
 #include "qktoolbox.h"
@@ -30,9 +29,10 @@ const char kUsage[] =
     "Without --json or --overlay it prints a one-line summary of each page.\n"
     "\n"
     "Files: PBM, PGM and PPM (plain and raw, several images in one file), PNG, and TIFF\n"
-    "(every page; CCITT G3 and G4, LZW, deflate, PackBits, JPEG...). Grey and colour\n"
-    "pages are binarised with Otsu's global threshold unless --threshold is given.\n"
-    "Pages may be at most 65535 pixels a side.\n"
+    "(every page; CCITT G3 and G4, LZW, deflate, PackBits, JPEG...), found from their\n"
+    "first bytes; \"-\" reads a file from standard input. Grey and colour pages are\n"
+    "binarised with Otsu's global threshold unless --threshold is given. Pages may be at\n"
+    "most 65535 pixels a side and --max-megapixels large.\n"
     "\n"
     "Options:\n"
     "  --json PATH      write the analysis as JSON to PATH, or to standard output for \"-\"\n"
@@ -47,32 +47,60 @@ const char kUsage[] =
     "  --threshold N    binarise grey and colour pages at N (0 to 255): values at or below\n"
     "                   N are black\n"
     "  --timings        add the milliseconds of each analysis step (timings_ms)\n"
+    "  --max-megapixels N\n"
+    "                   refuse pages of more than N million pixels (1 to 4295; default\n"
+    "                   600, about an A0 page at 600 dpi), from the file's header before\n"
+    "                   the page's memory is taken\n"
     "  --out-dir OUT    batch mode: analyse every FILE, and the page files directly inside\n"
-    "                   every DIR (by extension: pbm, pgm, ppm, pnm, png, tif, tiff),\n"
-    "                   writing OUT/NAME.json for each (scan.tif gives scan.json;\n"
-    "                   scan.tif.json when another input is also called scan)\n"
-    "  --jobs N         batch mode: N worker threads (default: one a core)\n"
-    "  --overlays       batch mode: also write OUT/NAME.png, the picture of --overlay\n"
+    "                   every DIR (by extension: pbm, pgm, ppm, pnm, png, tif, tiff), into\n"
+    "                   one JSON file each in OUT. Results mirror the inputs' paths below\n"
+    "                   the deepest folder holding all of them (scans/ gives OUT/x.json for\n"
+    "                   scans/x.tif; a/ and b/ give OUT/a/x.json and OUT/b/x.json); a\n"
+    "                   result keeps its input's extension where another input of the same\n"
+    "                   folder has the same name without it (x.png.json, x.tif.json), or\n"
+    "                   that name followed by -N (x.tif.json beside x-1.json); standard\n"
+    "                   input is OUT/stdin.json\n"
+    "  --recursive      batch mode: also the page files of the folders inside every DIR\n"
+    "  --skip-existing  batch mode: leave out the inputs whose JSON result exists, as after\n"
+    "                   an interrupted run\n"
+    "  --jobs N         batch mode: N worker threads (default: one a core), each decoding\n"
+    "                   one page at a time\n"
+    "  --overlays       batch mode: also write the picture of --overlay beside each result\n"
+    "                   (x.png; x-n.png for page n of several)\n"
     "  --quiet          batch mode: no progress bar (shown only when standard error is a\n"
     "                   terminal)\n"
     "  --help           show this text\n"
     "  --version        show the version\n"
     "\n"
-    "Errors name the file and what is wrong, one line each, on standard error; the other\n"
-    "files of a batch are still analysed. A batch ends with a line giving files, pages,\n"
-    "seconds and pages per second on standard output.\n"
+    "Every result and picture is written under a temporary name in its folder and\n"
+    "renamed into place once complete, so an interrupted run leaves no partial file\n"
+    "under a result's name; the next run over the same results removes the temporary\n"
+    "files. In a batch, a file's pictures are written before its JSON.\n"
     "\n"
-    "Exit status: 0 when every page was analysed, 1 when a file failed, 2 for bad usage.\n";
+    "Errors name the file and what is wrong, one line each, on standard error, with the\n"
+    "system's reason where there is one; the other files of a batch are still analysed.\n"
+    "A damaged page of a file of several is an entry {\"page_number\": N, \"error\": ...}\n"
+    "among the file's good pages. A batch ends with a line giving files, pages, seconds,\n"
+    "pages per second and threads, and the files skipped and failed, on standard output.\n"
+    "\n"
+    "Exit status: 0 when every page was analysed, 1 when a file or a page failed, 2 for\n"
+    "bad usage.\n";
 
 struct Arguments {
     std::vector<std::string> inputs;
     std::string json;
     bool overlays = false;
     bool quiet = false;
+    bool recursive = false;
+    bool skip_existing = false;
     std::string out_dir;
     int jobs = 0;
     qkpage::FileOptions file;
 };
+
+// The largest --max-megapixels: every page of 65535 x 65535 pixels.
+constexpr int kMostMegapixels = 4295;
+constexpr std::uint64_t kMegapixel = 1000000;
 
 int usage_error(const std::string& message) {
     std::fprintf(stderr, "qkpage: %s\nTry 'qkpage --help'.\n", message.c_str());
@@ -116,6 +144,13 @@ int parse(int argc, char** argv, Arguments& args) {
             const char* text = value();
             if (!text || !parse_int(text, 1, 4096, args.jobs))
                 return usage_error("--jobs needs a number from 1 to 4096");
+        } else if (option == "--max-megapixels") {
+            const char* text = value();
+            int megapixels = 0;
+            if (!text || !parse_int(text, 1, kMostMegapixels, megapixels))
+                return usage_error("--max-megapixels needs a number from 1 to " +
+                                   std::to_string(kMostMegapixels));
+            args.file.limits.max_pixels = megapixels * kMegapixel;
         } else if (option == "--components") {
             args.file.report.component_boxes = true;
         } else if (option == "--timings") {
@@ -124,6 +159,10 @@ int parse(int argc, char** argv, Arguments& args) {
             args.overlays = true;
         } else if (option == "--quiet") {
             args.quiet = true;
+        } else if (option == "--recursive") {
+            args.recursive = true;
+        } else if (option == "--skip-existing") {
+            args.skip_existing = true;
         } else if (option.size() > 1 && option[0] == '-') {
             return usage_error("unknown option " + option);
         } else {
@@ -135,8 +174,8 @@ int parse(int argc, char** argv, Arguments& args) {
     if (batch && (!args.json.empty() || !args.file.overlay.empty()))
         return usage_error(
             "--json and --overlay are for one file; batch mode writes into --out-dir");
-    if (!batch && (args.jobs || args.overlays))
-        return usage_error("--jobs and --overlays need --out-dir");
+    if (!batch && (args.jobs || args.overlays || args.recursive || args.skip_existing))
+        return usage_error("--jobs, --overlays, --recursive and --skip-existing need --out-dir");
     if (!batch && args.inputs.size() > 1 && (!args.json.empty() || !args.file.overlay.empty()))
         return usage_error("--json and --overlay take one file; use --out-dir for several");
     return -1;
@@ -154,28 +193,26 @@ void print_summary(const std::string& file, const nlohmann::ordered_json& json) 
         std::printf("%s\n", text.c_str());
     };
     if (!json.contains("pages")) return line(json, file);
-    for (const auto& page : json["pages"])
-        line(page, file + " page " + std::to_string(page["index"].get<int>()));
+    for (const auto& page : json["pages"])  // damaged pages have their error line
+        if (page.contains("index"))
+            line(page, file + " page " + std::to_string(page["index"].get<int>()));
 }
 
 int run_files(const Arguments& args) {
     int status = 0;
     for (const std::string& input : args.inputs) {
         const qkpage::FileResult result = qkpage::ProcessFile(input, input, args.file);
-        if (!result.ok) {
-            std::fprintf(stderr, "qkpage: %s: %s\n", input.c_str(), result.error.c_str());
-            status = 1;
-            continue;
-        }
-        const std::string text = qkpage::JsonText(result.json);
+        for (const std::string& line : result.errors)
+            std::fprintf(stderr, "qkpage: %s: %s\n", input.c_str(), line.c_str());
+        if (!result.ok) status = 1;
+        if (result.json.is_null()) continue;
+        const std::string text = qkpage::JsonText(result.json) + "\n";
+        std::string error;
         if (args.json == "-") {
-            std::printf("%s\n", text.c_str());
+            std::fputs(text.c_str(), stdout);
         } else if (!args.json.empty()) {
-            std::ofstream out(args.json, std::ios::binary);
-            out << text << '\n';
-            out.close();
-            if (!out) {
-                std::fprintf(stderr, "qkpage: cannot write %s\n", args.json.c_str());
+            if (!qkpage::WriteFileAtomically(args.json, text, &error)) {
+                std::fprintf(stderr, "qkpage: %s\n", error.c_str());
                 status = 1;
             }
         } else if (args.file.overlay.empty()) {
@@ -183,6 +220,26 @@ int run_files(const Arguments& args) {
         }
     }
     return status;
+}
+
+int run_batch(const Arguments& args) {
+    std::string error;
+    if (!qkpage::PrepareOutputFolder(args.out_dir, error)) {
+        std::fprintf(stderr, "qkpage: %s\n", error.c_str());
+        return 1;
+    }
+    qkpage::BatchPlanOptions planning;
+    planning.recursive = args.recursive;
+    planning.out_dir = args.out_dir;
+    const qkpage::BatchPlan plan = qkpage::PlanBatch(args.inputs, planning);
+    qkpage::BatchOptions batch;
+    batch.out_dir = args.out_dir;
+    batch.jobs = args.jobs;
+    batch.overlays = args.overlays;
+    batch.progress = !args.quiet;
+    batch.skip_existing = args.skip_existing;
+    batch.file = args.file;
+    return qkpage::RunBatch(plan, batch);
 }
 
 // Every page allocates and releases buffers of a megabyte and more. Served by mmap, each
@@ -234,21 +291,7 @@ int main(int argc, char** argv) {
     if (status >= 0) return status;
     keep_large_blocks_in_the_heap();
     QKToolBoxInit();
-    int result = 0;
-    if (args.out_dir.empty()) {
-        result = run_files(args);
-    } else {
-        int missing = 0;
-        const std::vector<std::string> files = qkpage::CollectInputs(args.inputs, missing);
-        qkpage::BatchOptions batch;
-        batch.out_dir = args.out_dir;
-        batch.jobs = args.jobs;
-        batch.overlays = args.overlays;
-        batch.progress = !args.quiet;
-        batch.file = args.file;
-        result = qkpage::RunBatch(files, batch);
-        if (missing) result = 1;
-    }
+    const int result = args.out_dir.empty() ? run_files(args) : run_batch(args);
     QKToolBoxTerm();
     return result;
 }

@@ -20,12 +20,6 @@ namespace {
 
 using nlohmann::json;
 
-json ParseJson(const std::string& text) {
-    json parsed = json::parse(text, nullptr, false);
-    EXPECT_FALSE(parsed.is_discarded()) << text.substr(0, 200);
-    return parsed;
-}
-
 // Every component box and pixel count of a page object against the library's.
 void ExpectLibraryComponents(const json& page, const PbmPage& bitmap) {
     const std::vector<qkpage::Component> library = LibraryComponents(bitmap);
@@ -58,6 +52,9 @@ const FileCase kFiles[] = {
     {"bitonal.png", [](const PbmPage& p) { return PngBytes(p, PngKind::kBitmap); }, "none", 300},
     {"page.tif", [](const PbmPage& p) { return TiffBytes({p}, TiffKind::kBitmapG4); }, "none", 300},
     {"grey.tif", [](const PbmPage& p) { return TiffBytes({p}, TiffKind::kGreyLzw); }, "otsu", 300},
+    // Tiles of a bitonal page are read as the bitmap they hold, not as colour.
+    {"tiled.tif", [](const PbmPage& p) { return TiffBytes({p}, TiffKind::kBitmapTiled); }, "none",
+     300},
 };
 
 void PrintTo(const FileCase& file, std::ostream* out) {
@@ -205,8 +202,9 @@ TEST(ToolUsage, HelpDocumentsEveryOption) {
     const ToolRun run = RunTool({"--help"});
     EXPECT_EQ(run.status, 0);
     for (const char* option :
-         {"--json", "--overlay", "--components", "--threshold", "--timings", "--out-dir", "--jobs",
-          "--overlays", "--quiet", "--help", "--version"})
+         {"--json", "--overlay", "--overlay-scale", "--components", "--threshold", "--timings",
+          "--max-megapixels", "--out-dir", "--recursive", "--skip-existing", "--jobs", "--overlays",
+          "--quiet", "--help", "--version"})
         EXPECT_NE(run.out.find(std::string("  ") + option), std::string::npos) << option;
     EXPECT_EQ(RunTool({"--version"}).status, 0);
 }
@@ -222,6 +220,10 @@ TEST(ToolUsage, BadArgumentsExitWithTwo) {
         {"--overlay-scale", "0", "--overlay", dir / "o.png", dir / "a.pbm"},
         {"--jobs", "0", "--out-dir", dir / "out", dir / "a.pbm"},
         {"--jobs", "4", dir / "a.pbm"},
+        {"--recursive", dir / "a.pbm"},
+        {"--skip-existing", dir / "a.pbm"},
+        {"--max-megapixels", "0", dir / "a.pbm"},
+        {"--max-megapixels", "4296", dir / "a.pbm"},
         {"--json"},
         {"--json", "-", dir / "a.pbm", dir / "a.pbm"},
         {"--out-dir", dir / "out", "--json", "-", dir / "a.pbm"},
@@ -253,100 +255,138 @@ TEST(ToolErrors, ABadFileGetsOneLineNamingIt) {
     }
 }
 
-// The closing line of a batch, with its numbers.
-void ExpectClosingLine(const std::string& out, int files, int pages) {
-    int seen_files = -1, seen_pages = -1, threads = -1;
-    double seconds = -1, rate = -1;
-    ASSERT_EQ(
-        std::sscanf(out.c_str(), "qkpage: %d files, %d pages in %lf s: %lf pages/s with %d threads",
-                    &seen_files, &seen_pages, &seconds, &rate, &threads),
-        5)
-        << out;
-    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
-    EXPECT_EQ(seen_files, files);
-    EXPECT_EQ(seen_pages, pages);
-    EXPECT_GE(seconds, 0);
-    EXPECT_GE(threads, 1);
-}
-
-TEST(ToolBatch, OneJsonAFileAndTheOthersGoOnPastABadOne) {
-    TempDir dir;
-    const PbmPage page = TestPage();
-    std::filesystem::create_directory(dir / "in");
-    ASSERT_TRUE(WriteBytes(dir / "in/first.pbm", NetpbmBytes(page, Netpbm::kRawBitmap)));
-    ASSERT_TRUE(WriteBytes(dir / "in/scan.TIF", TiffBytes({page, page}, TiffKind::kBitmapG4)));
-    ASSERT_TRUE(WriteBytes(dir / "in/broken.png", PngBytes(page, PngKind::kGrey).substr(0, 100)));
-    ASSERT_TRUE(WriteBytes(dir / "in/readme.txt", "not a page, and not taken"));
-    ASSERT_TRUE(WriteBytes(dir / "extra.ppm", NetpbmBytes(page, Netpbm::kRawColour)));
-    const ToolRun run = RunTool(
-        {"--out-dir", dir / "out", "--jobs", "3", "--overlays", dir / "in", dir / "extra.ppm"});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "qkpage: " + dir / "in/broken.png" + ": truncated\n");
-    ExpectClosingLine(run.out, 4, 4);
-    for (const char* name : {"first", "scan", "extra"}) {
-        const json out = ParseJson(ReadText(dir / "out/" + name + ".json"));
-        EXPECT_EQ(out["schema_version"], 1) << name;
-        EXPECT_TRUE(std::filesystem::exists(dir / "out/" + name + ".png") ||
-                    std::filesystem::exists(dir / "out/" + name + "-1.png"))
-            << name;
-    }
-    EXPECT_EQ(ParseJson(ReadText(dir / "out/scan.json"))["page_count"], 2);
-    EXPECT_FALSE(std::filesystem::exists(dir / "out/broken.json"));
-    EXPECT_FALSE(std::filesystem::exists(dir / "out/readme.json"));
-}
-
-TEST(ToolBatch, FilesOfTheSameNameKeepTheirExtensions) {
+TEST(ToolErrors, ErrorsOfTheSystemEndWithItsReason) {
     TempDir dir;
     ASSERT_TRUE(WriteBytes(dir / "page.pbm", NetpbmBytes(TestPage(), Netpbm::kRawBitmap)));
+    const ToolRun missing = RunTool({"--json", "-", dir / "missing.png"});
+    EXPECT_EQ(missing.err,
+              "qkpage: " + dir / "missing.png" + ": cannot read: No such file or directory\n");
+    for (const char* option : {"--json", "--overlay"}) {
+        const ToolRun run = RunTool({option, dir / "none/out", dir / "page.pbm"});
+        EXPECT_EQ(run.status, 1) << option;
+        EXPECT_EQ(run.err.find("qkpage: "), 0u) << run.err;
+        EXPECT_NE(run.err.find("cannot write " + dir / "none/out: No such file or directory\n"),
+                  std::string::npos)
+            << run.err;
+    }
+}
+
+TEST(Tool, APagePipedOnStandardInputIsReadFromItsBytes) {
+    TempDir dir;
     ASSERT_TRUE(WriteBytes(dir / "page.png", PngBytes(TestPage(), PngKind::kBitmap)));
-    ASSERT_TRUE(WriteBytes(dir / "other.png", PngBytes(TestPage(), PngKind::kBitmap)));
-    const ToolRun run = RunTool({"--out-dir", dir / "out", "--quiet", dir.path()});
+    const ToolRun run = RunTool({"--json", "-", "-"}, dir / "page.png");
     ASSERT_EQ(run.status, 0) << run.err;
-    ExpectClosingLine(run.out, 3, 3);
-    for (const char* name : {"page.pbm.json", "page.png.json", "other.json"})
-        EXPECT_TRUE(std::filesystem::exists(dir / "out/" + name)) << name;
+    const json out = ParseJson(run.out);
+    EXPECT_EQ(out["file"], "-");
+    EXPECT_EQ(out["source"]["format"], "png");
+    EXPECT_EQ(out["components"]["count"], 58);
+    // In a batch it is the result called stdin, with the same JSON.
+    const ToolRun batch = RunTool({"--out-dir", dir / "out", "-"}, dir / "page.png");
+    ASSERT_EQ(batch.status, 0) << batch.err;
+    EXPECT_EQ(FilesBelow(dir / "out"), std::vector<std::string>{"stdin.json"});
+    EXPECT_EQ(ReadText(dir / "out/stdin.json"), run.out);
 }
 
-TEST(ToolBatch, AMissingInputIsReportedAndTheRestAnalysed) {
+TEST(Tool, ADamagedPageAmongGoodOnesKeepsTheGoodPagesResults) {
     TempDir dir;
-    ASSERT_TRUE(WriteBytes(dir / "page.pbm", NetpbmBytes(TestPage(), Netpbm::kRawBitmap)));
-    const ToolRun run = RunTool({"--out-dir", dir / "out", dir / "nowhere", dir / "page.pbm"});
+    const std::vector<PbmPage> pages(3, TestPage());
+    ASSERT_TRUE(WriteBytes(dir / "scan.tif", TiffWithDamagedPage(pages, 1)));
+    const ToolRun run = RunTool({"--json", dir / "scan.json", "--components", "--overlay",
+                                 dir / "pic.png", dir / "scan.tif"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "qkpage: " + dir / "nowhere" + ": no such file or directory\n");
-    ExpectClosingLine(run.out, 1, 1);
-    EXPECT_TRUE(std::filesystem::exists(dir / "out/page.json"));
+    const std::string prefix = "qkpage: " + dir / "scan.tif" + ": page 2: ";
+    ASSERT_EQ(run.err.find(prefix), 0u) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    const std::string reason = run.err.substr(prefix.size(), run.err.size() - prefix.size() - 1);
+    const json out = ParseJson(ReadText(dir / "scan.json"));
+    EXPECT_EQ(out["page_count"], 3);
+    ASSERT_EQ(out["pages"].size(), 3u);
+    EXPECT_EQ(out["pages"][1], (json{{"page_number", 2}, {"error", reason}}));
+    for (int k : {0, 2}) {
+        EXPECT_EQ(out["pages"][k]["index"], k + 1);
+        ExpectLibraryComponents(out["pages"][k], pages[k]);
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir / "pic-1.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "pic-2.png"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "pic-3.png"));
+    // A batch writes the same result and counts the file as failed.
+    const ToolRun batch = RunTool({"--out-dir", dir / "out", "--components", dir / "scan.tif"});
+    EXPECT_EQ(batch.status, 1);
+    EXPECT_EQ(batch.err, run.err);
+    EXPECT_NE(batch.out.find(", 1 failed\n"), std::string::npos) << batch.out;
+    EXPECT_EQ(ReadText(dir / "out/scan.json"), ReadText(dir / "scan.json"));
 }
 
-TEST(ToolBatch, AProgressBarOnlyOnATerminal) {
-    if (std::system("script --version >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "script (util-linux) is not installed";
+struct HugeCase {
+    const char* file;
+    std::string (*bytes)();
+    const char* within_raised_limit;  // the error once the limit allows the size
+};
+
+const HugeCase kHugeHeaders[] = {
+    {"grey.png", [] { return PngClaimingSize(60000, 60000); },
+     "truncated (60000 x 60000 pixels cannot be held in "},
+    {"grey16.tif", [] { return TiffClaimingSize(60000, 60000, TiffKind::kGrey16); }, "truncated ("},
+    {"lzw.tif", [] { return TiffClaimingSize(60000, 60000, TiffKind::kGreyLzw); }, nullptr},
+    {"g4.tif", [] { return TiffClaimingSize(60000, 60000, TiffKind::kBitmapG4); }, nullptr},
+};
+
+TEST(ToolErrors, HeadersClaimingHugePagesAreRefusedFromTheHeader) {
     TempDir dir;
+    for (const HugeCase& huge : kHugeHeaders) {
+        SCOPED_TRACE(huge.file);
+        const std::string bytes = huge.bytes();
+        ASSERT_LT(bytes.size(), 400u);
+        ASSERT_TRUE(WriteBytes(dir / huge.file, bytes));
+        const ToolRun run = RunTool({"--json", "-", dir / huge.file});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err,
+                  "qkpage: " + dir / huge.file +
+                      ": too large (3600 megapixels; --max-megapixels raises the limit)\n");
+        // A file too short for what its header claims is refused before the page's memory
+        // is taken even when the limit allows the size, where the format can tell.
+        if (!huge.within_raised_limit) continue;
+        const ToolRun raised =
+            RunTool({"--json", "-", "--max-megapixels", "4295", dir / huge.file});
+        EXPECT_EQ(raised.status, 1);
+        EXPECT_EQ(raised.err.find("qkpage: " + dir / huge.file + ": " + huge.within_raised_limit),
+                  0u)
+            << raised.err;
+    }
+    // A page within a lowered limit is read; one past it is refused.
     ASSERT_TRUE(WriteBytes(dir / "page.pbm", NetpbmBytes(TestPage(), Netpbm::kRawBitmap)));
-    // script gives the program a terminal and copies what it writes there to a file.
-    const std::string command = "script -qec \"'" + ToolPath() + "' --out-dir '" + dir / "out" +
-                                "' '" + dir / "page.pbm" + "'\" '" + dir / "typescript" +
-                                "' >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    const std::string screen = ReadText(dir / "typescript");
-    EXPECT_NE(screen.find("] 1/1 files, 1 pages"), std::string::npos) << screen;
-    EXPECT_EQ(RunTool({"--out-dir", dir / "out", dir / "page.pbm"}).err, "");
+    EXPECT_EQ(RunTool({"--json", "-", "--max-megapixels", "1", dir / "page.pbm"}).status, 0);
+    PbmPage wide = TestPage();
+    wide.width = 2000;
+    wide.height = 600;
+    wide.stride = (wide.width + 7) / 8;
+    wide.bits.assign(wide.stride * wide.height, 0);
+    ASSERT_TRUE(WriteBytes(dir / "wide.pbm", NetpbmBytes(wide, Netpbm::kRawBitmap)));
+    EXPECT_EQ(RunTool({"--json", "-", "--max-megapixels", "1", dir / "wide.pbm"}).err,
+              "qkpage: " + dir / "wide.pbm" +
+                  ": too large (2 megapixels; --max-megapixels raises the limit)\n");
 }
 
-TEST(ToolBatch, CorpusPagesOnEveryCoreMatchTheIndependentCounts) {
-    QK_SKIP_WITHOUT_CORPUS();
+// The widest pages the library takes, ink in their last column (the widths past 65528
+// used to give an image without pixels and "out of memory").
+TEST(Tool, PagesOfTheWidestWidthsKeepTheirLastColumn) {
     TempDir dir;
-    const ToolRun run = RunTool({"--out-dir", dir / "out", CorpusDir()});
-    ASSERT_EQ(run.status, 0) << run.err;
-    const std::vector<CorpusPage> pages = CorpusPages();
-    ExpectClosingLine(run.out, static_cast<int>(pages.size()), static_cast<int>(pages.size()));
-    for (const CorpusPage& page : pages) {
-        const std::string stem = std::filesystem::path(page.file).stem().string();
-        const json out = ParseJson(ReadText(dir / "out/" + stem + ".json"));
-        EXPECT_EQ(out["page"]["width"], page.width) << page.file;
-        EXPECT_EQ(out["page"]["height"], page.height) << page.file;
-        EXPECT_EQ(out["components"]["count"], page.cc8) << page.file;
-        EXPECT_EQ(out["components"]["pixels"], page.black_pixels) << page.file;
+    for (const int width : {65528, 65529, 65534, 65535}) {
+        PbmPage page;
+        page.width = width;
+        page.height = 3;
+        page.stride = (width + 7) / 8;
+        page.bits.assign(page.stride * page.height, 0);
+        page.bits[0] = 0x80;                                                   // (0, 0)
+        page.bits[page.stride + (width - 1) / 8] = 0x80 >> ((width - 1) % 8);  // (last, 1)
+        ASSERT_TRUE(WriteBytes(dir / "wide.pbm", NetpbmBytes(page, Netpbm::kRawBitmap)));
+        const ToolRun run = RunTool({"--json", "-", "--components", dir / "wide.pbm"});
+        ASSERT_EQ(run.status, 0) << width << ": " << run.err;
+        const json out = ParseJson(run.out);
+        EXPECT_EQ(out["page"]["width"], width);
+        ExpectLibraryComponents(out, page);
+        ASSERT_EQ(out["components"]["count"], 2) << width;
+        EXPECT_EQ(out["components"]["boxes"][1]["box"], json::array({width - 1, 1, width, 2}));
     }
 }
-
 }  // namespace
