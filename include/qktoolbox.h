@@ -968,8 +968,10 @@ QK_API int QKCCDensityRatio(_qk_cc* cc);
  * row regions (flag 0x1), column regions (0x2) or both (0x3); ties go to the shorter
  * length. Runs longer than max(max_height, max_width) of the list are not counted, so
  * the list's maxima must be current. Each length is counted in 32 bits, so a page with
- * more than 65535 runs of one length still finds it. 0 when no run is counted, for a
- * null list, or when the histogram cannot be allocated. */
+ * more than 65535 runs of one length still finds it. A component whose regions are not
+ * built is counted from its run chain, which gives the same runs, and keeps its chain:
+ * the regions are neither built nor kept. 0 when no run is counted, for a null list,
+ * or when the scratch memory cannot be allocated. */
 QK_API unsigned short QKCCLineStrokeWidth(_qk_cc_line* list, unsigned char flags);
 
 /* Edge searches: the last component of `list`, in list order, at an edge of `rect`

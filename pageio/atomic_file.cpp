@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <random>
@@ -99,12 +100,17 @@ bool AtomicFile::Commit(const std::string& final_path, std::string* error) {
         if (error) *error = failure(target, EBADF);
         return false;
     }
+    CommitGroup* group = CommitGroup::Active();
     int code = 0;
     if (std::fflush(stream_) != 0 || std::ferror(stream_)) code = errno ? errno : EIO;
     // Synced before the rename, so that even a machine that stops cannot show a
     // complete name over incomplete bytes.
-    if (!code && fsync(fileno(stream_)) != 0) code = errno;
+    if (!code && !group && fsync(fileno(stream_)) != 0) code = errno;
     if (std::fclose(std::exchange(stream_, nullptr)) != 0 && !code) code = errno;
+    if (!code && group) {
+        group->Queue(std::exchange(temporary_, std::string()), target);
+        return true;
+    }
     if (!code && std::rename(temporary_.c_str(), target.c_str()) != 0) code = errno;
     if (code) {
         ::unlink(temporary_.c_str());
@@ -120,6 +126,98 @@ void AtomicFile::Discard() {
     if (stream_) std::fclose(std::exchange(stream_, nullptr));
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
     temporary_.clear();
+}
+
+namespace {
+
+std::atomic<CommitGroup*> active_group{nullptr};
+
+// Makes the bytes of the queued files durable: one sync of the file system that holds
+// `folder` when the system has it, else a sync of each. The files that could not be
+// synced come back with their error numbers.
+std::vector<std::pair<std::size_t, int>> sync_files(
+    const std::string& folder, const std::vector<std::pair<std::string, std::string>>& files) {
+    std::vector<std::pair<std::size_t, int>> failed;
+#if defined(__linux__)
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && syncfs(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    if (synced) return failed;
+#else
+    (void)folder;
+#endif
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const int fd = ::open(files[i].first.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || fsync(fd) != 0) failed.emplace_back(i, errno);
+        if (fd >= 0) ::close(fd);
+    }
+    return failed;
+}
+
+}  // namespace
+
+CommitGroup::CommitGroup(const std::string& folder, std::function<void(const std::string&)> report)
+    : folder_(folder), report_(std::move(report)) {
+    active_group.store(this);
+    thread_ = std::thread([this] { run(); });
+}
+
+CommitGroup::~CommitGroup() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+    Flush();
+    active_group.store(nullptr);
+}
+
+CommitGroup* CommitGroup::Active() {
+    return active_group.load();
+}
+
+void CommitGroup::Queue(std::string temporary, std::string final_path) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queued_.emplace_back(std::move(temporary), std::move(final_path));
+    }
+    wake_.notify_one();
+}
+
+int CommitGroup::Flush() {
+    std::lock_guard<std::mutex> flushing(flushing_);
+    std::vector<std::pair<std::string, std::string>> files;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        files.swap(queued_);
+    }
+    if (files.empty()) return 0;
+    std::vector<int> codes(files.size(), 0);
+    for (const auto& [index, code] : sync_files(folder_, files))
+        codes[index] = code;
+    int failed = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const auto& [temporary, final_path] = files[i];
+        int code = codes[i];
+        if (!code && std::rename(temporary.c_str(), final_path.c_str()) != 0) code = errno;
+        if (!code) continue;
+        ::unlink(temporary.c_str());
+        ++failed;
+        if (report_) report_(failure(final_path, code));
+    }
+    return failed;
+}
+
+void CommitGroup::run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (true) {
+        wake_.wait(lock, [this] { return stopping_ || !queued_.empty(); });
+        if (stopping_) return;  // the destructor flushes what is left
+        lock.unlock();
+        Flush();
+        lock.lock();
+    }
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error) {

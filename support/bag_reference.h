@@ -4,6 +4,7 @@
 // The bag's stacking rule and its stable score sort written out over standard
 // containers, for the tests and the fuzz target to check the library's lists against.
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <list>
@@ -113,6 +114,14 @@ inline std::vector<Box> SortedByScore(const std::vector<Box>& boxes, double (*sc
     return sorted;
 }
 
+// The same order for scores that are all numbers (no NaN), where the insertion rule
+// is a stable sort by descending score, in n log n: for large lists.
+inline std::vector<Box> StableSortedByScore(std::vector<Box> boxes, double (*score)(const Box&)) {
+    std::stable_sort(boxes.begin(), boxes.end(),
+                     [&](const Box& a, const Box& b) { return score(a) > score(b); });
+    return boxes;
+}
+
 // The maximal runs [start, end) of pixels equal to `color` along one line.
 template <typename Pixel>
 inline std::vector<std::pair<int, int>> Runs(int length, bool color, Pixel pixel) {
@@ -135,8 +144,10 @@ struct Lists {
     std::vector<Box> horizontal, vertical;
 };
 
+// `large`: the stable sort in place of the insertion rule (the rectangles of a fill
+// all score numbers).
 inline Lists TranscribedFill(_qk_image* image, const _qk_rect& rect, bool color, int min_h,
-                             int min_v) {
+                             int min_v, bool large = false) {
     auto set = [&](int x, int y) { return QKImagePixelGet(image, x, y) != 0; };
     Stacker rows;
     for (int y = rect.top; y < rect.bottom; ++y)
@@ -148,6 +159,9 @@ inline Lists TranscribedFill(_qk_image* image, const _qk_rect& rect, bool color,
         for (auto [s, e] :
              Runs(rect.bottom - rect.top, color, [&](int i) { return set(x, rect.top + i); }))
             if (e - s >= min_v) columns.AddRun(x, rect.top + s, x + 1, rect.top + e);
+    if (large)
+        return {StableSortedByScore(rows.Restored(), HorizontalScore),
+                StableSortedByScore(columns.Restored(), VerticalScore)};
     return {SortedByScore(rows.Restored(), HorizontalScore),
             SortedByScore(columns.Restored(), VerticalScore)};
 }

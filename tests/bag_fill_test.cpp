@@ -10,6 +10,7 @@
 
 #include "bag_reference.h"
 #include "frame/frame_internal.h"
+#include "corpus.h"
 #include "handles.h"
 #include "helpers/list_chain.h"
 #include "helpers/picture.h"
@@ -78,6 +79,61 @@ TEST(BagFill, RandomImagesFollowTheRule) {
             EXPECT_EQ(Boxes(direction == 1 ? one->h_list : one->v_list),
                       direction == 1 ? want.horizontal : want.vertical);
         }
+    }
+}
+
+// Pages of glyph-like blobs, rules and noise, large enough that the main chain holds
+// many rectangles of the line before and many stale ones, with single pixels among the
+// runs of both colours, sub-rectangles and minimum lengths.
+TEST(BagFill, LargerPagesFollowTheRule) {
+    std::mt19937 rng(5150);
+    for (int round = 0; round < 24; ++round) {
+        const int width = 120 + static_cast<int>(rng() % 200);
+        const int height = 90 + static_cast<int>(rng() % 150);
+        ImagePtr image = RandomBinaryImage(rng, width, height, round % 3 == 0 ? 0.02 : 0.0);
+        for (int blob = 0; blob < width * height / 150; ++blob) {
+            const int x = static_cast<int>(rng() % width), y = static_cast<int>(rng() % height);
+            const int w = 1 + static_cast<int>(rng() % 9), h = 1 + static_cast<int>(rng() % 12);
+            for (int dy = 0; dy < h; ++dy)
+                for (int dx = 0; dx < w; ++dx)
+                    if ((dx + dy + blob) % 4 != 0 && x + dx < width && y + dy < height)
+                        QKImagePixelSet(image.get(), x + dx, y + dy, 1);
+        }
+        for (int rule = 0; rule < 3; ++rule) {
+            const int y = static_cast<int>(rng() % height);
+            for (int x = 0; x < width; ++x)
+                QKImagePixelSet(image.get(), x, y, 1);
+        }
+        _qk_rect rect{0, 0, static_cast<unsigned short>(width),
+                      static_cast<unsigned short>(height)};
+        if (round % 4 == 3)
+            rect = _qk_rect{7, 5, static_cast<unsigned short>(width - 3),
+                            static_cast<unsigned short>(height - 11)};
+        const unsigned char color = round % 2;
+        const int min_h = round % 5 == 4 ? 2 : 0, min_v = round % 7 == 6 ? 3 : 0;
+        SCOPED_TRACE("round " + std::to_string(round));
+        const Lists want = TranscribedFill(image.get(), rect, color, min_h, min_v, true);
+        BagPtr bag = Bag(color, 3, min_h, min_v);
+        QKBagGet(bag.get(), image.get(), &rect);
+        ASSERT_TRUE(bag->h_list && bag->v_list);
+        EXPECT_EQ(Boxes(bag->h_list), want.horizontal);
+        EXPECT_EQ(Boxes(bag->v_list), want.vertical);
+    }
+}
+
+TEST(BagFill, CorpusPageFollowsTheRule) {
+    QK_SKIP_WITHOUT_CORPUS();
+    ImagePtr image(CorpusImage("twocol-300dpi.pbm"));
+    ASSERT_NE(image, nullptr);
+    _qk_rect rect{0, 0, image->width, image->height};
+    for (unsigned char color : {0, 1}) {
+        SCOPED_TRACE(color ? "set pixels" : "clear pixels");
+        const Lists want = TranscribedFill(image.get(), rect, color, 0, 0, true);
+        BagPtr bag = Bag(color);
+        QKBagGet(bag.get(), image.get(), nullptr);
+        ASSERT_TRUE(bag->h_list && bag->v_list);
+        EXPECT_EQ(Boxes(bag->h_list), want.horizontal);
+        EXPECT_EQ(Boxes(bag->v_list), want.vertical);
     }
 }
 

@@ -76,7 +76,7 @@ TEST(CCExtractRows, RunsAreThoseOfTheRunEncoderForEverySegment) {
     const int width = 300, height = 6;
     for (double density : {0.0, 0.03, 0.5, 0.97, 1.0}) {
         ImagePtr image = RandomBinaryImage(random, width, height, density);
-        std::vector<unsigned short> out(width + 1);
+        std::vector<unsigned short> out(kBoundarySlack + width + 1);
         for (int left = 0; left <= 72; ++left)
             for (int right : RightEdges(left, width))
                 for (unsigned char color : {1, 0}) {
@@ -86,7 +86,7 @@ TEST(CCExtractRows, RunsAreThoseOfTheRunEncoderForEverySegment) {
                     ASSERT_NE(region, nullptr);
                     std::size_t total = 0;
                     for (int y = 0; y < height; ++y) {
-                        unsigned short* end = out.data() + (right - left + 1);
+                        unsigned short* end = out.data() + kBoundarySlack + (right - left + 1);
                         const unsigned short* first = extract_row_runs(
                             image->line_table[y], static_cast<unsigned short>(left),
                             static_cast<unsigned short>(right), color != 0, end);
@@ -122,7 +122,7 @@ TEST(CCExtractRows, LongRowsWithBlankStretchesAndTheRegionRunCount) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             QKImagePixelSet(inverted.get(), x, y, !QKImagePixelGet(image.get(), x, y));
-    std::vector<unsigned short> out(width + 1);
+    std::vector<unsigned short> out(kBoundarySlack + width + 1);
     for (int left : {0, 1, 7, 8, 63, 64, 65, 130})
         for (int right : {width, width - 1, width - 64, 1024, 1023, 1025, 700})
             for (bool set_pixels : {true, false}) {
@@ -133,7 +133,7 @@ TEST(CCExtractRows, LongRowsWithBlankStretchesAndTheRegionRunCount) {
                 ASSERT_NE(region, nullptr);
                 std::size_t total = 0;
                 for (int y = 0; y < height; ++y) {
-                    unsigned short* end = out.data() + (right - left + 1);
+                    unsigned short* end = out.data() + kBoundarySlack + (right - left + 1);
                     const unsigned short* first =
                         extract_row_runs(page->line_table[y], static_cast<unsigned short>(left),
                                          static_cast<unsigned short>(right), set_pixels, end);
@@ -176,9 +176,9 @@ TEST(CCExtractRows, OnlyTheBytesOfTheSegmentAreRead) {
                         ++x;
                     expected += " " + std::to_string(start) + "-" + std::to_string(x);
                 }
-                // Room for exactly right - left + 1 values, so that a write past them
-                // leaves the block too.
-                std::vector<unsigned short> out(right - left + 1);
+                // Room for exactly right - left + 1 values and the slack below them, so
+                // that a write past them leaves the block too.
+                std::vector<unsigned short> out(kBoundarySlack + right - left + 1);
                 unsigned short* end = out.data() + out.size();
                 const unsigned short* first =
                     extract_row_runs(row, static_cast<unsigned short>(left),
@@ -229,6 +229,51 @@ TEST(CCExtractRows, RunningOutOfMemoryWhileLinkingGivesNullAndLeavesNothing) {
             QKRectAssign(&region, 3, 0, image->width, image->height);
             ExpectNullAtEveryAllocationFailure(
                 [&] { return link_image_rows(image, region, 1, diagonal); }, QKCCLineFree);
+        }
+}
+
+TEST(CCExtractRows, NodesForAGuessFarFromTheRunCountGiveTheSameList) {
+    // The extractor makes nodes for a guess of the run count read from a sample of the
+    // rows of a tall region. Here the runs lie only on the rows of the sample (the
+    // guess is several times too high) or only off them (the guess is far too low), in
+    // stripes one or three rows thick: the list is that of the procedure, the spare
+    // nodes are released, the missing ones made, and running out of memory anywhere
+    // leaves nothing behind.
+    const int width = 100, height = 120;
+    std::mt19937 random(77);
+    for (bool on_sample : {true, false})
+        for (int thickness : {1, 3}) {
+            ImagePtr image(QKImageGenerateEmpty(width, height, QK_PIXEL_BINARY, 300, 300));
+            std::bernoulli_distribution on(0.4);
+            for (int y = 0; y < height; ++y) {
+                // Rows 0, 7, 14... are those the guess reads.
+                const bool sampled = y % 7 < thickness;
+                if (sampled != on_sample) continue;
+                for (int x = 0; x < width; ++x)
+                    if (on(random)) QKImagePixelSet(image.get(), x, y, 1);
+            }
+            _qk_rect region;
+            QKRectAssign(&region, 0, 0, width, height);
+            const std::size_t runs = extract_region_run_count(image.get(), region, true);
+            const std::size_t guess = extract_region_run_estimate(image.get(), region, true);
+            EXPECT_TRUE(on_sample ? guess > 2 * runs : guess < runs / 2)
+                << "runs " << runs << ", guess " << guess;
+            for (int property : {QK_GETCC_BLACK, QK_GETCC_BLACK | QK_GETCC_FOUR_CONNECTED}) {
+                SCOPED_TRACE("on the sample " + std::to_string(on_sample) + ", thickness " +
+                             std::to_string(thickness) + ", property " + std::to_string(property));
+                OptionPtr option(QKGetCCOptionCreate(image.get(), &region, property, 1, 1));
+                CCLinePtr list(QKCCLineGet(option.get()));
+                EXPECT_EQ(cc_extract_reference::DiffFromProcedure(
+                              list.get(), cc_extract_reference::Extract(image.get(), region,
+                                                                        property, 1, 1, 0)),
+                          "");
+                ExpectNullAtEveryAllocationFailure(
+                    [&] {
+                        return link_image_rows(image.get(), region, 1,
+                                               !(property & QK_GETCC_FOUR_CONNECTED));
+                    },
+                    QKCCLineFree);
+            }
         }
 }
 

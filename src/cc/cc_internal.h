@@ -4,6 +4,9 @@
 // Operations on component lists shared by the files of the component subsystem and
 // by the subsystems built on it.
 
+#include <cstddef>
+#include <cstdint>
+
 #include "qktoolbox.h"
 
 // Largest value that a refresh counts `cc_count` up to.
@@ -45,6 +48,28 @@ void cc_line_reorder(_qk_cc_line* list, unsigned char sort_mode);
 inline constexpr unsigned short kCCNoDistance = 32767;
 
 // Component regions and their lines, as the measures read them.
+
+// True for a chain as extraction leaves it: rows in order inside the rectangle, each
+// row's runs inside its columns, in order, neither overlapping nor touching. Its runs
+// are then the row region's runs as they stand. When it is, `run_count` (if not null)
+// receives the number of its runs.
+bool cc_chain_is_regular(const _qk_cc& cc, std::size_t* run_count = nullptr);
+
+// The row and column regions of the component's pixels, made from its run chain (the
+// regions QKCCRunRegionGet would build), without storing them or changing the
+// component; the caller owns them. False, with nothing made, when memory runs out or
+// the rectangle cannot be encoded (left > right or top > bottom).
+bool cc_make_regions(const _qk_cc& cc, _qk_run_region** rows, _qk_run_region** columns);
+
+// Adds to histogram[length] (length <= longest; longer runs are not counted) the runs
+// of every component's row region (flag QK_CC_STROKE_ROWS) and column region
+// (QK_CC_STROKE_COLUMNS) of `list`: those it has built, else the same runs counted
+// from its chain, whose regions are not built. The components are left as they are.
+// False, with nothing counted, when its scratch memory cannot be had; a component
+// whose chain must be made into regions for the count and cannot be counts as one
+// without pixels.
+bool cc_line_count_run_lengths(const _qk_cc_line* list, unsigned char flags,
+                               std::uint32_t* histogram, unsigned int longest);
 
 // Builds the component's row and column regions from its run chain when it has no
 // row region yet, then releases the chain. False when memory runs out or the

@@ -40,11 +40,16 @@ enum class PassStatus {
 _qk_cc_line* link_image_rows(_qk_image* image, const _qk_rect& region, unsigned char color,
                              bool diagonal, const _qk_rect* drop_touching = nullptr);
 
+// Boundaries that extract_row_runs stores at a time.
+inline constexpr unsigned kBoundaryGroup = 8;
+// Room it needs below the values it gives, which it may overwrite.
+inline constexpr unsigned kBoundarySlack = kBoundaryGroup - 1;
+
 // The runs of pixels of the colour (set pixels when `set_pixels`) in [left, right) of
 // one binary image row, as (start, end) pairs in increasing order: the runs of
 // QKRunRegionGet for that row segment. They are written so that they end just before
-// `end`, which has room for right - left + 1 values before it; the result is the
-// first value written (the run count is (end - result) / 2).
+// `end`, which has room for right - left + 1 + kBoundarySlack values before it; the
+// result is the first value of the runs (the run count is (end - result) / 2).
 unsigned short* extract_row_runs(const unsigned char* row, unsigned short left,
                                  unsigned short right, bool set_pixels, unsigned short* end);
 
@@ -53,10 +58,15 @@ unsigned short* extract_row_runs(const unsigned char* row, unsigned short left,
 // next defeats the processor's own guess.
 void extract_row_prefetch(const unsigned char* row, unsigned short left, unsigned short right);
 
-// The number of runs that extract_row_runs finds in all rows of `region`, which lies
-// inside the image.
+// The number of runs that extract_row_runs finds in the rows of `region` (which lies
+// inside the image) from its top, one row in `step`.
 std::size_t extract_region_run_count(const _qk_image* image, const _qk_rect& region,
-                                     bool set_pixels);
+                                     bool set_pixels, unsigned step = 1);
+
+// About the number of runs of `region`, from a sample of its rows: what the extractor
+// makes nodes for before it knows.
+std::size_t extract_region_run_estimate(const _qk_image* image, const _qk_rect& region,
+                                        bool set_pixels);
 
 // One pass over the option's region at the option's sub-sampling factors (which it
 // normalises in place). On kDone `*list` is the new list, its `option` the record,

@@ -9,12 +9,11 @@
 // with the smallest creation number. The same components, rectangles, pixel counts
 // and order come out; the open list is walked only by the closing sweeps.
 //
-// The runs of the region are counted first and their nodes made at once. Each row is
-// then read straight into one array of runs and linked while it is still in the
-// cache; no run region is built. Records are made at the end, when the final
-// components are known, each given its stretch of the nodes, which are filled in
-// raster order, so every chain is in (row, start) order without any merge of chains
-// when components fuse.
+// About as many nodes as the region has runs (a guess from a sample of its rows) are
+// made first, at once. Each row is then read straight into one array of runs and
+// linked while it is still in the cache; no run region is built. Records are made at the end, when
+// the final components are known, each given its stretch of the nodes, which are filled in raster
+// order, so every chain is in (row, start) order without any merge of chains when components fuse.
 
 #include <algorithm>
 #include <cstdint>
@@ -217,40 +216,110 @@ struct LinkState {
     }
 };
 
-// The run nodes of a pass, made first as one chain, one node per run of the region,
-// before any large working array is asked for: a large request makes the allocator
-// first gather every small block released since the last one (those of the previous
-// list above all) and then carve the nodes anew, while small requests alone are
-// served straight from the blocks just released. The chain is cut into the
-// components' chains at the end; until then it releases its nodes itself.
+// The run nodes of a pass, made first as one chain, about one node per run of the
+// region, before any large working array is asked for: a large request makes the
+// allocator first gather every small block released since the last one (those of the
+// previous list above all) and then carve the nodes anew, while small requests alone
+// are served straight from the blocks just released. The nodes a short guess left
+// out are made at the end, at the chain's end; the chain is then cut into the
+// components' chains, and it releases the nodes left over, and all of them until then. Every
+// kMarkEvery-th node is noted on the way, in blocks small enough not to be a large
+// request, so that any node is reached in fewer than kMarkEvery steps instead of a
+// walk down the whole chain.
 class NodeChain {
   public:
     NodeChain() = default;
     NodeChain(const NodeChain&) = delete;
     NodeChain& operator=(const NodeChain&) = delete;
-    ~NodeChain() { cc_run_chain_free(head_); }
+    ~NodeChain() {
+        cc_run_chain_free(head_);
+        qk_free(directory_);
+        while (first_block_) {
+            MarkBlock* next = first_block_->next;
+            qk_free(first_block_);
+            first_block_ = next;
+        }
+    }
 
     // False when memory runs out (the nodes made so far stay in the chain).
     bool make(std::size_t count) {
-        _qk_cc_run** link = &head_;
-        for (std::size_t k = 0; k < count; ++k) {
+        _qk_cc_run**& link = link_;
+        if (!link) link = &head_;
+        MarkBlock*& block = last_block_;
+        unsigned& used = used_;
+        for (std::size_t n = 0; n < count; ++n) {
             _qk_cc_run* node = qk_alloc<_qk_cc_run>();
             if (!node) return false;
             *link = node;
             link = &node->next;
+            if (made_++ % kMarkEvery != 0) continue;
+            if (used == kMarksPerBlock) {
+                MarkBlock* fresh = qk_alloc<MarkBlock>();
+                if (!fresh) return false;
+                if (block)
+                    block->next = fresh;
+                else
+                    first_block_ = fresh;
+                block = fresh;
+                ++blocks_;
+                used = 0;
+            }
+            block->marks[used++] = node;
         }
         return true;
     }
 
-    // Hands the nodes over to the caller.
-    _qk_cc_run* release() {
-        _qk_cc_run* first = head_;
-        head_ = nullptr;
-        return first;
+    // Lists the blocks of marks, once every node is made; false when memory runs out.
+    bool index() {
+        directory_ = qk_alloc<MarkBlock*>(blocks_);
+        if (blocks_ && !directory_) return false;
+        std::size_t b = 0;
+        for (MarkBlock* block = first_block_; block; block = block->next)
+            directory_[b++] = block;
+        return true;
     }
 
+    // Node number k of the chain (after index(), before any link is cut).
+    _qk_cc_run* at(std::size_t k) const {
+        const std::size_t mark = k / kMarkEvery;
+        _qk_cc_run* node = directory_[mark / kMarksPerBlock]->marks[mark % kMarksPerBlock];
+        for (std::size_t step = k % kMarkEvery; step > 0; --step)
+            node = node->next;
+        return node;
+    }
+
+    // Node number k, which is `steps` nodes after `from`: walked from there when that
+    // is shorter than from the mark before it.
+    _qk_cc_run* after(_qk_cc_run* from, std::size_t steps, std::size_t k) const {
+        if (steps >= kMarkEvery) return at(k);
+        for (; steps > 0; --steps)
+            from = from->next;
+        return from;
+    }
+
+    // Hands the first `used` nodes over to the caller; the others are released with
+    // the chain.
+    void release(std::size_t used) { head_ = used < made_ ? at(used) : nullptr; }
+    std::size_t made() const { return made_; }
+
   private:
+    static constexpr unsigned kMarkEvery = 8;
+    // A block of marks stays below the size at which the allocator treats a request as
+    // large (1024 bytes with glibc).
+    static constexpr unsigned kMarksPerBlock = 120;
+    struct MarkBlock {
+        _qk_cc_run* marks[kMarksPerBlock];
+        MarkBlock* next;
+    };
+
     _qk_cc_run* head_ = nullptr;
+    MarkBlock* first_block_ = nullptr;
+    MarkBlock* last_block_ = nullptr;
+    std::size_t blocks_ = 0;
+    MarkBlock** directory_ = nullptr;
+    _qk_cc_run** link_ = nullptr;
+    std::size_t made_ = 0;
+    unsigned used_ = kMarksPerBlock;
 };
 
 // Makes the list from the linked state. Every component gets its record, in result
@@ -296,6 +365,19 @@ _qk_cc_line* build_list(LinkState& state, const LabelledRun* runs, const unsigne
             return nullptr;
         }
     }
+    // The nodes that the guess fell short of.
+    std::size_t needed = 0;
+    for (unsigned n = 0; n < finals; ++n)
+        needed += parts[order[n]].run_count();
+    if (needed > nodes.made() && !nodes.make(needed - nodes.made())) {
+        QKCCLineFree(list);
+        return nullptr;
+    }
+    if (!nodes.index()) {
+        QKCCLineFree(list);
+        return nullptr;
+    }
+    _qk_cc* previous = nullptr;
     for (unsigned n = 0; n < finals; ++n) {
         _qk_cc* cc = qk_alloc<_qk_cc>();
         if (!cc) {
@@ -303,22 +385,32 @@ _qk_cc_line* build_list(LinkState& state, const LabelledRun* runs, const unsigne
             return nullptr;
         }
         const Component& c = parts[order[n]];
-        QKRectAssign(&cc->rect, c.left, c.top, c.right, c.bottom);
+        cc->rect = _qk_rect{c.left, c.top, c.right, c.bottom};
         cc->pixel_count = c.pixel_count();
-        cc_line_push_tail(list, cc);
+        cc->prev = previous;
+        if (previous)
+            previous->next = cc;
+        else
+            list->head = cc;
+        previous = cc;
     }
-    _qk_cc_run* node = nodes.release();
+    list->tail = previous;
+    // Each component's first and last node, found before any chain is cut off: the
+    // first is the node after the last of the component before.
+    std::size_t number = 0;
+    _qk_cc_run* first = finals ? nodes.at(0) : nullptr;
     _qk_cc* cc = list->head;
     for (unsigned n = 0; n < finals; ++n, cc = cc->next) {
-        cc->first_run = node;
-        next_node[order[n]] = node;
-        for (unsigned k = parts[order[n]].run_count(); k > 1; --k)
-            node = node->next;
-        cc->last_run = node;
-        _qk_cc_run* rest = node->next;
-        node->next = nullptr;
-        node = rest;
+        const unsigned count = parts[order[n]].run_count();
+        cc->first_run = first;
+        next_node[order[n]] = first;
+        number += count;
+        cc->last_run = nodes.after(first, count - 1, number - 1);
+        first = cc->last_run->next;
     }
+    nodes.release(number);
+    for (cc = list->head; cc; cc = cc->next)
+        cc->last_run->next = nullptr;
     // Parents are older than their children, so one pass in creation order points
     // every component straight at its root.
     for (unsigned id = 0; id < state.count; ++id)
@@ -352,23 +444,30 @@ _qk_cc_line* link_image_rows(_qk_image* image, const _qk_rect& region, unsigned 
     const unsigned rows = static_cast<unsigned>(region.bottom - region.top);
     const unsigned width = static_cast<unsigned>(region.right - region.left);
     const bool set_pixels = color != 0;
-    const std::size_t run_total = extract_region_run_count(image, region, set_pixels);
-    // Without components to drop every run gets its node, made now; with them only the
-    // runs of the components kept, made once they are known.
+    // Without components to drop every run gets its node, about as many made now as
+    // there are runs; with them only the runs of the components kept, made once they
+    // are known.
+    const std::size_t run_guess = extract_region_run_estimate(image, region, set_pixels);
     NodeChain nodes;
-    if (!drop_touching && !nodes.make(run_total)) return nullptr;
+    if (!drop_touching && !nodes.make(run_guess)) return nullptr;
 
     // The boundaries of one row (at most one per pixel and one at the end), the index
     // of the first run of every row, and the runs of the whole region with their
     // components, each row's followed by an end mark, one more before the first row.
-    QkScratch<unsigned short> boundaries(width + 1u);
+    QkScratch<unsigned short> boundaries(width + 1u + kBoundarySlack);
     QkScratch<unsigned> row_first(rows + 1u);
     GrowingArray<LabelledRun> runs;
     LinkState state;
-    state.component_limit = run_total;
-    state.component_guess = std::max(kComponentsGuess, run_total / kRunsPerComponentGuess);
-    const std::size_t slots = run_total + rows + 1;
-    if (!boundaries.ok() || !row_first.ok() || !runs.reserve(slots, slots, slots)) return nullptr;
+    // At most one run in two pixels of a row, and a component for each run.
+    const std::size_t most_runs = std::size_t{rows} * ((width + 1) / 2);
+    state.component_limit = most_runs;
+    state.component_guess = std::max(kComponentsGuess, run_guess / kRunsPerComponentGuess);
+    // The runs' array grows, should the guess fall short, before a row that would not
+    // fit: room for the row's runs, its end mark, and the end mark before the first row.
+    const std::size_t most_slots = most_runs + rows + 1;
+    const std::size_t slots = std::min(most_slots, run_guess + rows + 1 + width);
+    if (!boundaries.ok() || !row_first.ok() || !runs.reserve(slots, slots, most_slots))
+        return nullptr;
 
     unsigned short* const bounds_end = boundaries.get() + boundaries.size();
     const unsigned slack = diagonal ? 1 : 0;
@@ -383,6 +482,13 @@ _qk_cc_line* link_image_rows(_qk_image* image, const _qk_rect& region, unsigned 
         const unsigned short* bounds = extract_row_runs(image->line_table[row], region.left,
                                                         region.right, set_pixels, bounds_end);
         const unsigned run_count = static_cast<unsigned>(bounds_end - bounds) / 2;
+        {
+            const LabelledRun* base = runs.get();
+            const std::size_t used = static_cast<std::size_t>(line - base);
+            if (!runs.reserve(used + run_count + 1, slots, most_slots)) return nullptr;
+            above = runs.get() + (above - base);
+            line = runs.get() + used;
+        }
         row_first[i] = static_cast<unsigned>(line - runs.get());
         if (run_count == 0) {
             state.close_all();

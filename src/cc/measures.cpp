@@ -1,5 +1,4 @@
-// Shape measures of components: aspect and density ratios, and the stroke width of a
-// list as its most frequent run length.
+// Shape measures of components: aspect and density ratios.
 
 #include <algorithm>
 #include <cstdint>
@@ -29,22 +28,4 @@ int QKCCDensityRatio(_qk_cc* cc) {
     const std::uint32_t area = std::uint32_t{cc->height} * cc->width;
     if (area == 0) return 0;
     return static_cast<int>(kPercent * cc->pixel_count / area);
-}
-
-// The counters are 32 bits wide: a page holds far more than 65535 runs of the common
-// stroke width, and 16-bit counters would wrap and pick a wrong length.
-unsigned short QKCCLineStrokeWidth(_qk_cc_line* list, unsigned char flags) {
-    if (!list) return 0;
-    const unsigned int longest = std::max(list->max_height, list->max_width);
-    QkScratch<std::uint32_t> histogram(longest + 1u);
-    if (!histogram.ok()) return 0;
-    for (_qk_cc* cc = list->head; cc; cc = cc->next) {
-        if (flags & QK_CC_STROKE_ROWS)
-            run_region_count_lengths(QKCCRunRegionGet(cc, QK_CC_ROW_REGION), histogram.get(),
-                                     longest);
-        if (flags & QK_CC_STROKE_COLUMNS)
-            run_region_count_lengths(QKCCRunRegionGet(cc, QK_CC_COLUMN_REGION), histogram.get(),
-                                     longest);
-    }
-    return run_length_mode(histogram.get(), longest);
 }

@@ -42,13 +42,13 @@ unsigned int normalise_row(_qk_run* runs, unsigned int count) {
     return kept + 1;
 }
 
-// True for a chain as extraction leaves it: rows in order inside the rectangle, each
-// row's runs inside its columns, in order, neither overlapping nor touching. Its runs
-// are then the row region's runs as they stand.
-bool chain_is_regular(const _qk_cc& cc) {
+}  // namespace
+
+bool cc_chain_is_regular(const _qk_cc& cc, std::size_t* run_count) {
     const _qk_rect& rect = cc.rect;
     const _qk_cc_run* previous = nullptr;
-    for (const _qk_cc_run* run = cc.first_run; run; previous = run, run = run->next) {
+    std::size_t count = 0;
+    for (const _qk_cc_run* run = cc.first_run; run; previous = run, run = run->next, ++count) {
         if (run->row < rect.top || run->row >= rect.bottom || run->start < rect.left ||
             run->end > rect.right || run->start >= run->end)
             return false;
@@ -56,8 +56,11 @@ bool chain_is_regular(const _qk_cc& cc) {
                          (run->row == previous->row && run->start <= previous->end)))
             return false;
     }
+    if (run_count) *run_count = count;
     return true;
 }
+
+namespace {
 
 // The row region of a regular chain, copied row by row without scratch memory.
 _qk_run_region* rows_of_regular_chain(const _qk_cc& cc) {
@@ -205,19 +208,29 @@ _qk_run_region* build_column_region(const _qk_cc& cc, const _qk_run_region& rows
 
 }  // namespace
 
-bool cc_build_regions(_qk_cc* cc) {
-    if (cc->row_region) return true;
-    const _qk_rect& rect = cc->rect;
-    // Such a rectangle cannot be encoded; the component keeps its chain.
+bool cc_make_regions(const _qk_cc& cc, _qk_run_region** rows, _qk_run_region** columns) {
+    const _qk_rect& rect = cc.rect;
+    // Such a rectangle cannot be encoded.
     if (rect.left > rect.right || rect.top > rect.bottom) return false;
-    _qk_run_region* rows =
-        chain_is_regular(*cc) ? rows_of_regular_chain(*cc) : rows_of_any_chain(*cc);
-    if (!rows) return false;
-    _qk_run_region* columns = build_column_region(*cc, *rows);
-    if (!columns) {
-        QKRunRegionFree(rows);
+    _qk_run_region* made_rows =
+        cc_chain_is_regular(cc) ? rows_of_regular_chain(cc) : rows_of_any_chain(cc);
+    if (!made_rows) return false;
+    _qk_run_region* made_columns = build_column_region(cc, *made_rows);
+    if (!made_columns) {
+        QKRunRegionFree(made_rows);
         return false;
     }
+    *rows = made_rows;
+    *columns = made_columns;
+    return true;
+}
+
+bool cc_build_regions(_qk_cc* cc) {
+    if (cc->row_region) return true;
+    _qk_run_region* rows = nullptr;
+    _qk_run_region* columns = nullptr;
+    // Without them the component keeps its chain.
+    if (!cc_make_regions(*cc, &rows, &columns)) return false;
     // A column region without its row region would otherwise be lost.
     QKRunRegionFree(cc->column_region);
     cc->row_region = rows;

@@ -12,10 +12,22 @@
 // 0 while stopped, 1 after QKToolBoxInit.
 extern unsigned char qk_pool_id;
 
+// A block of `size` bytes from the library's allocator (the heap of QKMemAlloc, the
+// same test hooks, released by QKMemFree) whose bytes are left as the heap gives them,
+// or null. For blocks whose every byte the caller writes before anything reads them or
+// they leave the library, so that they are zero-filled where it matters without a
+// pass of their own.
+void* qk_alloc_unfilled(std::size_t size);
+
 // A zero-filled array of `count` records of T from the library's allocator, or null.
+// The fill is made here, where the size of one record is known, so that it costs a
+// few stores rather than a call.
 template <typename T>
 T* qk_alloc(std::size_t count = 1) {
-    return static_cast<T*>(QKMemAlloc(qk_pool_id, static_cast<unsigned long>(sizeof(T) * count)));
+    const std::size_t bytes = sizeof(T) * count;
+    void* block = qk_alloc_unfilled(bytes);
+    if (block) std::memset(block, 0, bytes);
+    return static_cast<T*>(block);
 }
 
 // Releases a block from the library's allocator; null is allowed.

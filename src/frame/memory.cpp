@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 
 #include "frame/frame_internal.h"
 
@@ -32,12 +33,26 @@ bool injected_failure() {
 void count_block(long) {}
 #endif
 
-void* allocate(unsigned long size) {
+// A block whose bytes are as the heap gives them. A zero-byte request still gets a
+// live block (malloc may give null for it), so empty arrays such as a line without
+// runs are never mistaken for a failure.
+void* allocate_unfilled(std::size_t size) {
     if (injected_failure()) return nullptr;
-    // A zero-byte request still gets a live block (calloc may give null for it), so
-    // empty arrays such as a line without runs are never mistaken for a failure.
-    void* block = std::calloc(1, size ? size : 1);
+    void* block = std::malloc(size ? size : 1);
     if (block) count_block(1);
+    return block;
+}
+
+// malloc and then the fill, not calloc: glibc's calloc never takes the per-thread
+// cache of recently released blocks, which serves most of the library's small blocks,
+// and costs a third more a block.
+void* allocate(unsigned long size) {
+    void* block = allocate_unfilled(size);
+    if (!block) return nullptr;
+    // The compiler would fuse the two back into calloc; the empty barrier between them
+    // keeps them apart.
+    asm volatile("" : : "r"(block) : "memory");
+    std::memset(block, 0, size);
     return block;
 }
 
@@ -57,6 +72,10 @@ void* reallocate(void* block, unsigned long size) {
 }
 
 }  // namespace
+
+void* qk_alloc_unfilled(std::size_t size) {
+    return allocate_unfilled(size);
+}
 
 #ifdef QK_TESTING_HOOKS
 void qk_test_fail_allocation(long n) {

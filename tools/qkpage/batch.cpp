@@ -29,7 +29,7 @@ class Progress {
     void report(const std::string& line) {
         std::lock_guard<std::mutex> lock(mutex_);
         std::fprintf(stderr, "%s%s\n", bar_ ? "\r\033[K" : "", line.c_str());
-        if (bar_) draw_locked();
+        if (bar_ && done_ < files_) draw_locked();  // once all are done the bar is gone
     }
 
     void file_done(int pages) {
@@ -107,12 +107,20 @@ int RunBatch(const BatchPlan& plan, const BatchOptions& options) {
             progress.file_done(result.pages);
         }
     };
-    std::vector<std::thread> workers;
-    for (std::size_t k = 0; k < jobs; ++k)
-        workers.emplace_back(work);
-    progress.watch();
-    for (std::thread& worker : workers)
-        worker.join();
+    {
+        // The results are synced and renamed in groups, so that no worker waits for
+        // the disk; a file that then cannot be renamed counts as failed.
+        CommitGroup commits(options.out_dir, [&](const std::string& line) {
+            ++failed;
+            progress.report("qkpage: " + line);
+        });
+        std::vector<std::thread> workers;
+        for (std::size_t k = 0; k < jobs; ++k)
+            workers.emplace_back(work);
+        progress.watch();
+        for (std::thread& worker : workers)
+            worker.join();
+    }
 
     const double seconds = progress.seconds();
     const long files = static_cast<long>(plan.inputs.size() + plan.problems.size());

@@ -9,6 +9,7 @@
 
 #if defined(__GLIBC__)
 #include <malloc.h>
+#include <unistd.h>
 #endif
 
 #include "atomic_file.h"
@@ -266,9 +267,39 @@ void keep_large_blocks_in_the_heap() {
 #endif
 }
 
+#if defined(__GLIBC__) && defined(__linux__)
+// The glibc tunable that lets each thread keep this many released blocks of a size
+// for itself (7 by default). A page makes and releases some hundred thousand small
+// blocks (the run nodes of its components above all); with room for them in the
+// thread's own cache they no longer go through the shared free lists, which are
+// locked and gathered up again, and a page costs an eighth less.
+constexpr const char* kTcacheTunable = "glibc.malloc.tcache_count";
+constexpr const char* kTcacheCount = "65535";
+
+// Tunables are read when the program starts, so the program starts itself again, once,
+// with the tunable added to the others. When the caller has set it, or when that
+// cannot be done, it goes on as it is.
+void start_with_a_large_thread_cache(char** argv) {
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    if (tunables && std::strstr(tunables, kTcacheTunable)) return;
+    std::string value = tunables && *tunables ? std::string(tunables) + ":" : std::string();
+    value += std::string(kTcacheTunable) + "=" + kTcacheCount;
+    if (setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0) return;
+    execv("/proc/self/exe", argv);
+    // Only reached when the program could not be started again.
+    if (tunables)
+        setenv("GLIBC_TUNABLES", tunables, 1);
+    else
+        unsetenv("GLIBC_TUNABLES");
+}
+#else
+void start_with_a_large_thread_cache(char**) {}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    start_with_a_large_thread_cache(argv);
     Arguments args;
     const int status = parse(argc, argv, args);
     if (status >= 0) return status;
