@@ -1,6 +1,8 @@
 #include "measures.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <utility>
 
 #include "handles.h"
 
@@ -94,6 +96,70 @@ std::vector<ComponentHoles> HolesOfLargest(const std::vector<_qk_cc*>& component
         found.push_back(std::move(entry));
     }
     return found;
+}
+
+namespace {
+
+// The parts of the sorted, disjoint runs `a` that no run of `b` covers, in order.
+void uncovered(const std::vector<std::pair<int, int>>& a, const std::vector<std::pair<int, int>>& b,
+               std::vector<std::pair<int, int>>& out) {
+    out.clear();
+    std::size_t k = 0;
+    for (const auto& [from, to] : a) {
+        int x = from;
+        while (k < b.size() && b[k].second <= x)
+            ++k;
+        for (std::size_t m = k; m < b.size() && b[m].first < to; ++m) {
+            if (b[m].first > x) out.emplace_back(x, b[m].first);
+            x = std::max(x, b[m].second);
+        }
+        if (x < to) out.emplace_back(x, to);
+    }
+}
+
+}  // namespace
+
+std::vector<ColumnRun> ColumnRuns(_qk_cc* cc) {
+    std::vector<ColumnRun> runs;
+    if (!cc->first_run) {
+        const _qk_run_region* region = QKCCRunRegionGet(cc, QK_CC_COLUMN_REGION);
+        if (!region) return runs;
+        for (int i = 0; i < region->line_count; ++i)
+            for (int k = 0; k < region->lines[i].run_count; ++k)
+                runs.push_back(ColumnRun{region->lines[i].position, region->lines[i].runs[k].start,
+                                         region->lines[i].runs[k].end});
+        return runs;
+    }
+    // Rows top to bottom (the chain's order), each against the row above it.
+    const int left = cc->rect.left;
+    std::vector<int> began(static_cast<std::size_t>(cc->rect.right - left) + 1, 0);
+    std::vector<std::pair<int, int>> above, row, changed;
+    const _qk_cc_run* run = cc->first_run;
+    for (int y = run->row;; ++y) {
+        row.clear();
+        for (; run && run->row == y; run = run->next)
+            row.emplace_back(run->start, run->end);
+        uncovered(row, above, changed);
+        for (const auto& [from, to] : changed)
+            for (int x = from; x < to; ++x)
+                began[x - left] = y;
+        uncovered(above, row, changed);
+        for (const auto& [from, to] : changed)
+            for (int x = from; x < to; ++x)
+                runs.push_back(ColumnRun{x, began[x - left], y});
+        if (row.empty() && !run) break;
+        std::swap(above, row);
+    }
+    // Column after column (a counting sort, stable: a column's runs end in increasing rows).
+    std::vector<std::size_t> first(began.size() + 1, 0);
+    for (const ColumnRun& r : runs)
+        ++first[r.column - left + 1];
+    for (std::size_t c = 1; c < first.size(); ++c)
+        first[c] += first[c - 1];
+    std::vector<ColumnRun> sorted(runs.size());
+    for (const ColumnRun& r : runs)
+        sorted[first[r.column - left]++] = r;
+    return sorted;
 }
 
 std::vector<RowPeak> RowPeaks(_qk_image* image) {

@@ -18,6 +18,19 @@ Box BoxOf(const _qk_rect& rect);
 // has been given up for the regions.
 long PixelsOf(const _qk_cc* cc);
 
+// A vertical run of a component: rows [start, end) of one column.
+struct ColumnRun {
+    int column;
+    int start;
+    int end;
+};
+
+// The vertical runs of a component, column after column, each column's top to bottom:
+// what its column region holds, found from its run chain while it has one (a column's
+// run begins at a row that covers it under one that does not, and ends where no row
+// covers it), so that the regions need not be built; else read from its column region.
+std::vector<ColumnRun> ColumnRuns(_qk_cc* cc);
+
 // The components of a list, in its order (none for a null list).
 std::vector<Component> ComponentsOf(const _qk_cc_line* list);
 std::vector<Component> ComponentsOf(const std::vector<_qk_cc*>& components);

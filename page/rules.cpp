@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "measures.h"
 #include "piece_index.h"
 #include "qktoolbox.h"
 
@@ -25,7 +26,7 @@ struct Found {
 };
 
 // Calls visit(row, start, end) for each horizontal run of a component: from its run
-// chain while it has one, else from its row region (which the stroke width builds).
+// chain while it has one, else from its row region (once something built the regions).
 template <typename Visit>
 void each_run(_qk_cc* cc, Visit visit) {
     if (cc->first_run) {
@@ -125,22 +126,15 @@ void rules_in(const Piece& piece, bool across, bool down, float length, float th
         });
         horizontal = stretches(strokes, length, thickness, join);
     }
-    const _qk_run_region* columns =
-        down ? QKCCRunRegionGet(piece.cc, QK_CC_COLUMN_REGION) : nullptr;
-    if (!columns) return;
+    if (!down) return;
     strokes.clear();
-    for (int i = 0; i < columns->line_count; ++i) {
-        const _qk_run_line& line = columns->lines[i];
-        for (int k = 0; k < line.run_count; ++k) {
-            const _qk_run& run = line.runs[k];
-            double lx = 0, ly = 0;
-            level.to_level(line.position + 0.5, (run.start + run.end) / 2.0, lx, ly);
-            const float half = (run.end - run.start) / 2.0f;
-            strokes.push_back(Stroke{static_cast<float>(ly) - half, static_cast<float>(ly) + half,
-                                     static_cast<float>(lx),
-                                     Box{line.position, run.start, line.position + 1, run.end},
-                                     run.end - run.start});
-        }
+    for (const ColumnRun& run : ColumnRuns(piece.cc)) {
+        double lx = 0, ly = 0;
+        level.to_level(run.column + 0.5, (run.start + run.end) / 2.0, lx, ly);
+        const float half = (run.end - run.start) / 2.0f;
+        strokes.push_back(Stroke{
+            static_cast<float>(ly) - half, static_cast<float>(ly) + half, static_cast<float>(lx),
+            Box{run.column, run.start, run.column + 1, run.end}, run.end - run.start});
     }
     vertical = stretches(strokes, length, thickness, join);
     for (Found& f : vertical)

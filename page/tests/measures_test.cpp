@@ -1,5 +1,6 @@
 // The faster ways the analysis measures a page give exactly what the library's own calls
-// give: the components' order against QKCCLineSort with order code 80, ties included.
+// give: the components' order against QKCCLineSort with order code 80, ties included, and
+// the vertical runs found from a component's run chain against its column region.
 
 #include "measures.h"
 
@@ -97,6 +98,62 @@ TEST(TopLeftOrder, IsTheLibrarysSortOnTheCorpus) {
         for (const _qk_cc* cc : qkpage::TopLeftOrder(list.get()))
             order.push_back(qkpage::BoxOf(cc->rect));
         EXPECT_EQ(order, LibraryOrder(list.get())) << corpus.file;
+    }
+}
+
+// A component's column runs, as its column region has them (building the region).
+std::vector<std::vector<int>> RegionRuns(_qk_cc* cc) {
+    std::vector<std::vector<int>> runs;
+    const _qk_run_region* region = QKCCRunRegionGet(cc, QK_CC_COLUMN_REGION);
+    if (!region) return runs;
+    for (int i = 0; i < region->line_count; ++i)
+        for (int k = 0; k < region->lines[i].run_count; ++k)
+            runs.push_back({region->lines[i].position, region->lines[i].runs[k].start,
+                            region->lines[i].runs[k].end});
+    return runs;
+}
+
+std::vector<std::vector<int>> AsLists(const std::vector<qkpage::ColumnRun>& runs) {
+    std::vector<std::vector<int>> lists;
+    for (const qkpage::ColumnRun& run : runs)
+        lists.push_back({run.column, run.start, run.end});
+    return lists;
+}
+
+// Grids, rings, letters and specks, and the columns of each component from its chain,
+// then from its region once built: both the region's runs, in its order.
+TEST(ColumnRuns, AreTheColumnRegionsRuns) {
+    std::mt19937 random(11);
+    for (int round = 0; round < 10; ++round) {
+        Sketch sketch(500, 400);
+        sketch.Speckle(300, 4, round);
+        for (int k = 0; k < 6; ++k) {
+            const int x = static_cast<int>(random() % 300), y = static_cast<int>(random() % 250);
+            sketch.Ring(x, y, x + 40 + static_cast<int>(random() % 150),
+                        y + 30 + static_cast<int>(random() % 120),
+                        1 + static_cast<int>(random() % 4));
+        }
+        for (int k = 0; k < 4; ++k)
+            sketch.Line(10, 40 + 90 * k, 490, round * 10 + k);
+        // A grid with touching letters.
+        for (int c = 0; c <= 4; ++c)
+            sketch.Fill(100 + 60 * c, 150, 102 + 60 * c, 330);
+        for (int r = 0; r <= 3; ++r)
+            sketch.Fill(100, 150 + 60 * r, 342, 152 + 60 * r);
+        ImagePtr image(ImageFromPbm(sketch.page()));
+        CCLinePtr list(QKCCLineGet(image.get()));
+        ASSERT_TRUE(list);
+        int count = 0;
+        for (_qk_cc* cc = list->head; cc; cc = cc->next, ++count) {
+            ASSERT_NE(cc->first_run, nullptr);
+            const std::vector<std::vector<int>> from_chain = AsLists(qkpage::ColumnRuns(cc));
+            const std::vector<std::vector<int>> region = RegionRuns(cc);
+            ASSERT_FALSE(region.empty());
+            EXPECT_EQ(from_chain, region) << "round " << round << ", component " << count;
+            EXPECT_EQ(AsLists(qkpage::ColumnRuns(cc)), region)
+                << "round " << round << ", component " << count << " with its regions";
+        }
+        EXPECT_GT(count, 100);
     }
 }
 
