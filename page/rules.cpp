@@ -127,8 +127,10 @@ void rules_in(const Piece& piece, bool across, bool down, float length, float th
         horizontal = stretches(strokes, length, thickness, join);
     }
     if (!down) return;
+    const std::vector<ColumnRun> runs = ColumnRuns(piece.cc);
     strokes.clear();
-    for (const ColumnRun& run : ColumnRuns(piece.cc)) {
+    strokes.reserve(runs.size());
+    for (const ColumnRun& run : runs) {
         double lx = 0, ly = 0;
         level.to_level(run.column + 0.5, (run.start + run.end) / 2.0, lx, ly);
         const float half = (run.end - run.start) / 2.0f;
