@@ -8,20 +8,8 @@
 # numpy is preferred unless the caller named one.
 include(FindPackageHandleStandardArgs)
 
-if(NOT Python3_EXECUTABLE)
-  find_program(QK_SYSTEM_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
-  find_program(QK_PATH_PYTHON3 python3)
-  foreach(candidate IN ITEMS "${QK_SYSTEM_PYTHON3}" "${QK_PATH_PYTHON3}")
-    if(candidate)
-      execute_process(COMMAND "${candidate}" -c "import numpy"
-        RESULT_VARIABLE numpy_status OUTPUT_QUIET ERROR_QUIET)
-      if(numpy_status EQUAL 0)
-        set(Python3_EXECUTABLE "${candidate}" CACHE FILEPATH "Python interpreter of the module")
-        break()
-      endif()
-    endif()
-  endforeach()
-endif()
+include(QKPythonThatImports)
+qk_python_that_imports(Python3_EXECUTABLE numpy "Python interpreter of the module")
 
 find_package(Python3 COMPONENTS Interpreter Development.Module QUIET)
 set(QKPython_NUMPY OFF)
