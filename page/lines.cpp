@@ -28,6 +28,25 @@ int find(std::vector<int>& parent, int i) {
     return i;
 }
 
+// The lines joined as `parent` (a union-find forest over them) groups them, each group
+// in the place of its first line, its members in the order of its lines.
+std::vector<LineGroup> merge_groups(std::vector<int>& parent, const std::vector<LineGroup>& lines) {
+    std::vector<LineGroup> joined;
+    std::vector<int> index(lines.size(), -1);
+    for (std::size_t a = 0; a < lines.size(); ++a) {
+        const int root = find(parent, static_cast<int>(a));
+        if (index[root] < 0) {
+            index[root] = static_cast<int>(joined.size());
+            joined.push_back(LineGroup{{}, lines[a].level, lines[a].box});
+        }
+        LineGroup& line = joined[index[root]];
+        line.members.insert(line.members.end(), lines[a].members.begin(), lines[a].members.end());
+        line.level = Union(line.level, lines[a].level);
+        line.box = Union(line.box, lines[a].box);
+    }
+    return joined;
+}
+
 // The lines of the owners, in the order of their first piece.
 std::vector<LineGroup> assemble(const std::vector<Piece>& pieces, const std::vector<int>& owner) {
     std::vector<LineGroup> lines;
@@ -132,21 +151,8 @@ std::vector<LineGroup> join_satellites(const std::vector<Piece>& pieces, const T
             if (x != y) parent[x] = y;
         }
     }
-    std::vector<LineGroup> joined;
-    std::vector<int> index(lines.size(), -1);
-    for (std::size_t a = 0; a < lines.size(); ++a) {
-        const int root = find(parent, static_cast<int>(a));
-        if (index[root] < 0) {
-            index[root] = static_cast<int>(joined.size());
-            joined.push_back(LineGroup{{}, lines[a].level, lines[a].box});
-        }
-        LineGroup& line = joined[index[root]];
-        line.members.insert(line.members.end(), lines[a].members.begin(), lines[a].members.end());
-        line.level = Union(line.level, lines[a].level);
-        line.box = Union(line.box, lines[a].box);
-    }
     (void)pieces;
-    return joined;
+    return merge_groups(parent, lines);
 }
 
 // Joins the lines of each fraction: its numerator, its denominator and the row it stands
@@ -190,20 +196,7 @@ std::vector<LineGroup> join_fractions(const std::vector<Piece>& pieces, const Te
                 }
     }
     if (!any) return lines;
-    std::vector<LineGroup> joined;
-    std::vector<int> index(lines.size(), -1);
-    for (std::size_t a = 0; a < lines.size(); ++a) {
-        const int root = find(parent, static_cast<int>(a));
-        if (index[root] < 0) {
-            index[root] = static_cast<int>(joined.size());
-            joined.push_back(LineGroup{{}, lines[a].level, lines[a].box});
-        }
-        LineGroup& line = joined[index[root]];
-        line.members.insert(line.members.end(), lines[a].members.begin(), lines[a].members.end());
-        line.level = Union(line.level, lines[a].level);
-        line.box = Union(line.box, lines[a].box);
-    }
-    return joined;
+    return merge_groups(parent, lines);
 }
 
 }  // namespace
