@@ -6,10 +6,12 @@
 // Reads a PBM page (plain or raw), or without an argument makes a page of its own
 // (a title, two columns and a block of text-like lines of glyph shapes, rule lines and
 // some noise). It hands the page to qkpage::AnalyseDocument and prints what comes back:
-// the components, the stroke width, the rule lines, the holes of the largest components,
-// the text lines with their characters and the peaks of the row profile. It writes a
-// picture of the page with the component boxes (blue), the text lines (green), the rule
-// lines (red) and the holes (orange) drawn over it: "page_demo.png" (PNG when built with
+// the components, the stroke width, the skew and reading direction, the rule lines, the
+// holes of the largest components, the text lines with their characters, the blocks in
+// reading order and the peaks of the row profile. It writes a picture of the page with
+// the component boxes (blue), the text lines (green), the blocks (purple), the rule
+// lines (red) and the holes (orange) drawn over it (qkpage::PaintAnalysis, as the
+// tool's pictures): "page_demo.png" (PNG when built with
 // the page file layer, pageio/, else "page_demo.ppm") in the current directory, or the
 // path given with -o; -s makes the picture that many times smaller.
 
@@ -24,6 +26,7 @@
 #include "canvas.h"
 #include "document.h"
 #include "pbm.h"
+#include "picture.h"
 #include "qktoolbox.h"
 #include "synthetic_page.h"
 
@@ -78,6 +81,12 @@ void PrintStrokeWidth(const PageAnalysis& page) {
     std::printf("stroke width: %d pixels\n", page.stroke_width);
 }
 
+void PrintSkew(const PageAnalysis& page) {
+    std::printf(
+        "skew: %.1f degrees (lines turned clockwise); reading %s\n", page.skew_degrees,
+        page.direction == qkpage::Direction::kRightToLeft ? "right to left" : "left to right");
+}
+
 void PrintRules(const PageAnalysis& page) {
     for (const auto& [name, rules] : {std::pair{"horizontal", &page.horizontal_rules},
                                       std::pair{"vertical", &page.vertical_rules}}) {
@@ -107,6 +116,14 @@ void PrintLines(const PageAnalysis& page) {
     });
 }
 
+void PrintBlocks(const PageAnalysis& page) {
+    std::printf("blocks in reading order: %zu\n", page.blocks.size());
+    PrintSome(page.blocks, [](const qkpage::TextBlock& block) {
+        PrintBox("", block.box);
+        std::printf(", %zu lines", block.lines.size());
+    });
+}
+
 void PrintRowPeaks(const PageAnalysis& page) {
     std::printf("peaks of the row profile: %zu\n", page.row_peaks.size());
     PrintSome(page.row_peaks, [](const qkpage::RowPeak& peak) {
@@ -122,34 +139,12 @@ void PrintTimes(const PageAnalysis& page) {
 }
 
 void (*const kSections[])(const PageAnalysis&) = {
-    PrintComponents, PrintStrokeWidth, PrintRules, PrintHoles,
-    PrintLines,      PrintRowPeaks,    PrintTimes,
+    PrintComponents, PrintStrokeWidth, PrintSkew,     PrintRules, PrintHoles,
+    PrintLines,      PrintBlocks,      PrintRowPeaks, PrintTimes,
 };
 
 // ---------------------------------------------------------------------------
 // The picture: the page in black on white with what was found drawn over it.
-
-// In rising order of what a reduced picture keeps: the page's black over the component
-// boxes, so that the text stays readable, and the rules over everything.
-enum Colour : std::uint8_t { kWhite, kComponent, kBlack, kHole, kLine, kRule };
-const PaletteColour kPalette[] = {{255, 255, 255}, {70, 130, 255}, {0, 0, 0},
-                                  {255, 150, 0},   {0, 170, 60},   {230, 20, 20}};
-constexpr int kColours = sizeof kPalette / sizeof kPalette[0];
-
-void Paint(PaletteCanvas& canvas, const PageAnalysis& page) {
-    for (const qkpage::Component& component : page.components)
-        canvas.frame(component.box, 1, 1, kComponent);
-    for (const qkpage::ComponentHoles& entry : page.holes)
-        for (const qkpage::Component& hole : entry.holes)
-            canvas.fill_clear(hole.box, kHole);
-    for (const qkpage::TextLine& line : page.lines)
-        canvas.frame(line.box, 3, 2, kLine);
-    for (const auto* rules : {&page.horizontal_rules, &page.vertical_rules})
-        for (const Box& rule : *rules) {
-            canvas.tint(rule, kRule);
-            canvas.frame(rule, 2, 2, kRule);
-        }
-}
 
 #ifdef QK_DEMO_HAVE_PNG
 const char kPictureName[] = "page_demo.png";
@@ -161,11 +156,13 @@ const char kPictureName[] = "page_demo.ppm";
 bool WritePicture(const std::string& path, const PaletteCanvas& canvas) {
     const bool ppm = path.size() >= 4 && path.compare(path.size() - 4, 4, ".ppm") == 0;
 #ifdef QK_DEMO_HAVE_PNG
-    if (!ppm) return qkpage::WritePalettePng(path, canvas, kPalette, kColours, nullptr);
+    if (!ppm)
+        return qkpage::WritePalettePng(path, canvas, qkpage::kPicturePalette,
+                                       qkpage::kPictureColours, nullptr);
 #else
     (void)ppm;
 #endif
-    return WritePalettePpm(path, canvas, kPalette, kColours);
+    return WritePalettePpm(path, canvas, qkpage::kPicturePalette, qkpage::kPictureColours);
 }
 
 // ---------------------------------------------------------------------------
@@ -242,14 +239,12 @@ int main(int argc, char** argv) {
     for (const auto section : kSections)
         section(analysis);
 
-    PaletteCanvas canvas(page.width, page.height, page.stride, page.pixels.data(), kBlack);
-    Paint(canvas, analysis);
-    canvas.reduce(factor);
+    const PaletteCanvas canvas = qkpage::PaintAnalysis(page, analysis, factor);
     int status = 0;
     if (WritePicture(output, canvas)) {
         std::printf(
-            "picture: %s (component boxes blue, text lines green, rule lines red, holes "
-            "orange)\n",
+            "picture: %s (component boxes blue, text lines green, blocks purple, rule lines "
+            "red, holes orange)\n",
             output.c_str());
     } else {
         std::fprintf(stderr, "qk_page_demo: cannot write %s\n", output.c_str());
