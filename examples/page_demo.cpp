@@ -26,7 +26,7 @@
 #include "canvas.h"
 #include "document.h"
 #include "pbm.h"
-#include "picture.h"
+#include "page_picture.h"
 #include "qktoolbox.h"
 #include "synthetic_page.h"
 

@@ -1,6 +1,6 @@
 #include "overlay.h"
 
-#include "picture.h"
+#include "page_picture.h"
 #include "write_png.h"
 
 namespace qkpage {

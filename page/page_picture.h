@@ -1,5 +1,5 @@
-#ifndef QKPAGE_PICTURE_H
-#define QKPAGE_PICTURE_H
+#ifndef QKPAGE_PAGE_PICTURE_H
+#define QKPAGE_PAGE_PICTURE_H
 
 // What the analysis found, drawn over its page for a person to check at a glance: the
 // one drawing that the tool's pictures and the demo's share.

@@ -1,4 +1,4 @@
-#include "picture.h"
+#include "page_picture.h"
 
 namespace qkpage {
 
