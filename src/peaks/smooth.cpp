@@ -44,7 +44,9 @@ int flatten_extremum(int* signal, int length, const _qk_peak& peak) {
 namespace {
 
 constexpr unsigned short kSmoothOptions = kValley | kPeak | QK_PEAK_STRICT;
-constexpr int kCheckpointSpacing = 8;  // extrema walked between two saved walk states
+// Extrema walked between two saved walk states: a flattening mostly changes the samples
+// next to where the walk is, so close states save re-walking more than they cost.
+constexpr int kCheckpointSpacing = 2;
 
 // The first strict extremum of either kind ending at or after `from`, measured.
 bool find_measured(const Signal& signal, int from, LeftSweep& sweep, _qk_peak* peak) {
