@@ -361,6 +361,7 @@ def analyze_page(
     timings: bool = False,
     overlay: Optional[PathType] = None,
     overlay_scale: int = 1,
+    direction: str = "auto",
 ) -> Dict[str, Any]:
     """The page tool's analysis of one page, as the page object of its JSON."""
 
@@ -372,5 +373,7 @@ def analyze_file(
     timings: bool = False,
     overlay: Optional[PathType] = None,
     overlay_scale: int = 1,
+    direction: str = "auto",
+    max_megapixels: Optional[int] = None,
 ) -> Dict[str, Any]:
     """The page tool's document of a page file, as json.loads of `qkpage --json -` gives it."""

@@ -214,6 +214,18 @@ namespace {
 constexpr long long kMostMegapixels = 4295;
 constexpr std::uint64_t kMegapixel = 1000000;
 
+// How lines read, by the names of the tool's --direction.
+qkpage::Direction direction_argument(py::handle value) {
+    if (!py::isinstance<py::str>(value))
+        throw py::type_error("direction must be 'auto', 'ltr' or 'rtl', not " +
+                             std::string(py::str(py::type::of(value).attr("__name__"))));
+    const std::string name = py::str(value);
+    if (name == "auto") return qkpage::Direction::kAuto;
+    if (name == "ltr") return qkpage::Direction::kLeftToRight;
+    if (name == "rtl") return qkpage::Direction::kRightToLeft;
+    throw py::value_error("direction must be 'auto', 'ltr' or 'rtl', not '" + name + "'");
+}
+
 }  // namespace
 
 qkpage::FileOptions file_options(const py::kwargs& options, const char* function, bool* overlays) {
@@ -233,6 +245,8 @@ qkpage::FileOptions file_options(const py::kwargs& options, const char* function
             *overlays = bool_argument(value, "overlays");
         } else if (key == "overlay_scale") {
             chosen.overlay_scale = static_cast<int>(int_argument(value, "overlay_scale", 1, 16));
+        } else if (key == "direction") {
+            chosen.page.direction = direction_argument(value);
         } else if (key == "max_megapixels") {
             if (!value.is_none())
                 chosen.limits.max_pixels =
@@ -240,7 +254,7 @@ qkpage::FileOptions file_options(const py::kwargs& options, const char* function
         } else {
             throw py::type_error(std::string(function) + "() got an unexpected keyword argument '" +
                                  key + "' (its options: threshold, components, timings, " +
-                                 picture + ", overlay_scale, max_megapixels)");
+                                 picture + ", overlay_scale, direction, max_megapixels)");
         }
     }
     return chosen;
@@ -267,7 +281,7 @@ while the file is decoded.
 )doc");
     module.def("analyze_page", &analyze_page, py::arg("image"), R"doc(
 analyze_page(image, *, threshold=None, components=False, timings=False,
-             overlay=None, overlay_scale=1) -> dict
+             overlay=None, overlay_scale=1, direction="auto") -> dict
 
 The page tool's analysis of one page, as the page object of its JSON (see
 tools/qkpage/SCHEMA.md): page, source, components, stroke_width, rule_lines, holes,
@@ -280,16 +294,18 @@ has `source.format` "memory" and `source.compression` "none".
 
 Options are the tool's: threshold (None for Otsu's, or 0 to 255: grey values at or
 below it are ink), components (add components.boxes), timings (add timings_ms),
-overlay (write the tool's PNG picture of what was found to this path) and
-overlay_scale (1 to 16: the picture that many times smaller). The interpreter lock
-is released while the page is analysed.
+overlay (write the tool's PNG picture of what was found to this path),
+overlay_scale (1 to 16: the picture that many times smaller) and direction ("auto",
+"ltr" or "rtl": how the characters of a line read, as the tool's --direction). The
+interpreter lock is released while the page is analysed.
 )doc");
     module.def("analyze_file", &analyze_file, py::arg("path"), R"doc(
 analyze_file(path, *, threshold=None, components=False, timings=False,
-             overlay=None, overlay_scale=1) -> dict
+             overlay=None, overlay_scale=1, direction="auto", max_megapixels=None) -> dict
 
 The page tool's document of a page file: equal to json.loads of the output of
-`qkpage --json - PATH` with the same options (those of analyze_page), `pages` for a
+`qkpage --json - PATH` with the same options (those of analyze_page, and
+max_megapixels: refuse pages of more than that many million pixels), `pages` for a
 file of several pages. `file` is the path as given. Missing or unreadable files raise
 FileNotFoundError (or another OSError); a file that is no page or is damaged raises
 ValueError naming the file and what is wrong. The interpreter lock is released while

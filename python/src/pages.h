@@ -11,7 +11,7 @@
 namespace qkpy {
 
 // The tool's options of a file's analysis from keyword arguments of `function`
-// (threshold, components, timings, overlay, overlay_scale, max_megapixels); TypeError
+// (threshold, components, timings, overlay, overlay_scale, direction, max_megapixels); TypeError
 // or ValueError naming a bad one. With `overlays` (a batch's), the picture option is
 // `overlays`, a truth stored there, instead of an `overlay` path.
 qkpage::FileOptions file_options(const py::kwargs& options, const char* function,

@@ -153,6 +153,20 @@ def test_several_pages_and_grey_options_equal_the_tool(tmp_path, tool):
     assert document["page_count"] == 2 and [p["index"] for p in document["pages"]] == [1, 2]
 
 
+def test_the_reading_direction_is_the_tools(tool):
+    if not CORPUS or not (CORPUS / "arabic-300dpi.pbm").exists():
+        pytest.skip("the page corpus is absent")
+    page = CORPUS / "arabic-300dpi.pbm"
+    for direction in ("auto", "ltr", "rtl"):
+        document = qk.analyze_file(page, direction=direction)
+        assert document == tool.json(page, "--direction", direction)
+    assert qk.analyze_file(page, direction="rtl")["direction"] == "rtl"
+    with pytest.raises(ValueError, match="direction"):
+        qk.analyze_file(page, direction="up")
+    with pytest.raises(TypeError, match="direction"):
+        qk.analyze_file(page, direction=1)
+
+
 def test_timings_and_the_picture_are_the_tools(tmp_path, tool):
     path = write(tmp_path / "page.pbm", pnm_bytes(random_page(6, height=120, width=160), "pbm_raw"))
     document = qk.analyze_file(path, timings=True, overlay=tmp_path / "module.png", overlay_scale=2)

@@ -145,7 +145,7 @@ def analyze_files(paths, out_dir, client=None, skip_existing=False, *, recursive
                    (about a millisecond a task) on clusters of many workers.
     options        the tool's analysis options: threshold (None for Otsu's, or 0 to 255),
                    components, timings, overlays (also each result's picture),
-                   overlay_scale, max_megapixels.
+                   overlay_scale, direction ("auto", "ltr" or "rtl"), max_megapixels.
 
     Each task reads and analyses its file on a worker and writes the result there.
     Returns a summary dict: files (the inputs, missing ones included), pages, skipped,

@@ -74,6 +74,8 @@ def arguments():
     parser.add_argument("--recursive", action="store_true", help="also the page files of folders inside each DIR")
     parser.add_argument("--overlays", action="store_true", help="also write each result's picture (x.png)")
     parser.add_argument("--overlay-scale", type=int, default=1, metavar="N", help="pictures N times smaller")
+    parser.add_argument("--direction", choices=("auto", "ltr", "rtl"), default="auto",
+                        help="how the characters of a line read (auto: from the page's script)")
     parser.add_argument("--max-megapixels", type=int, metavar="N", help="refuse pages of more than N million pixels")
     parser.add_argument("--files-per-task", type=int, default=1, metavar="N",
                         help="N files a task (default 1): fewer tasks for the scheduler on large clusters")
@@ -105,6 +107,7 @@ def main():
                 timings=options.timings,
                 overlays=options.overlays,
                 overlay_scale=options.overlay_scale,
+                direction=options.direction,
                 max_megapixels=options.max_megapixels,
             ),
             report=progress,
