@@ -157,6 +157,15 @@ bool analyse(const std::uint8_t* pixels, std::size_t size, int width, int height
         return false;
     }
     page_options.threshold = threshold;
+    const std::string direction = string_field(options, "direction", "auto");
+    if (direction == "ltr") {
+        page_options.direction = qkpage::Direction::kLeftToRight;
+    } else if (direction == "rtl") {
+        page_options.direction = qkpage::Direction::kRightToLeft;
+    } else if (direction != "auto") {
+        error = "direction \"" + direction + "\" is not auto, ltr or rtl";
+        return false;
+    }
     std::vector<qkpage::PageReport> reports(1);
     const bool analysed = qkpage::AnalyseDocument(page, page_options, reports[0], &error);
     g_bitmap = std::move(page);
@@ -186,7 +195,8 @@ const char* kind_name(qkpage::PixelKind kind) {
 extern "C" {
 
 // Analyses one page of `size` bytes of pixels, `width` by `height`. `options` is JSON
-// text: kind ("bitmap", "grey", "rgb", "rgba"), bitonal, threshold, name, xResolution,
+// text: kind ("bitmap", "grey", "rgb", "rgba"), bitonal, threshold, direction ("auto",
+// "ltr", "rtl"), name, xResolution,
 // yResolution, source {format, compression, bitsPerSample, samplesPerPixel}, components,
 // timings. Returns 1 with the document's JSON in qkweb_text(), or 0 with the error there.
 // The caller keeps `pixels`.

@@ -66,7 +66,8 @@
     // options.components or options.timings is false. `pixels` are grey (one byte a pixel,
     // 0 black), RGB, RGBA (composed over white), or with options.kind "bitmap" packed rows
     // of (width + 7) / 8 bytes, 1 black. Options: kind, threshold (0 to 255: values at or
-    // below it are black; Otsu's threshold when absent), bitonal (take a black-and-white
+    // below it are black; Otsu's threshold when absent), direction ('auto', 'ltr' or 'rtl':
+    // how the characters of a line read, as the tool's --direction), bitonal (take a black-and-white
     // page as a bitmap, as the tool takes 1-bit files), name (the document's "file"),
     // xResolution, yResolution, source {format, compression, bitsPerSample,
     // samplesPerPixel}. A page from readPages can be passed as the options. Throws an Error
@@ -82,6 +83,7 @@
         kind: pixelKind(bytes.length, width, height, options.kind),
         bitonal: !!options.bitonal,
         threshold: threshold,
+        direction: options.direction === undefined ? 'auto' : String(options.direction),
         name: String(options.name === undefined ? '' : options.name),
         xResolution: options.xResolution | 0,
         yResolution: options.yResolution | 0,

@@ -115,6 +115,17 @@ test('a corpus page gives the native document', (t) => {
   assert.deepEqual(Object.keys(found.timings_ms), Object.keys(expected.timings_ms));
 });
 
+test('the reading direction is the native one', (t) => {
+  const name = 'arabic-300dpi.pbm';
+  if (!fs.existsSync(path.join(corpus, name))) return t.skip('no corpus at ' + corpus);
+  fs.copyFileSync(path.join(corpus, name), path.join(work, name));
+  for (const direction of ['auto', 'ltr', 'rtl']) {
+    const expected = nativeDocument(name, ['--direction', direction]);
+    assert.deepEqual(withoutTimings(analyseFile(name, { direction })), withoutTimings(expected), direction);
+  }
+  assert.throws(() => analyseFile(name, { direction: 'up' }), /direction/);
+});
+
 test('grey, RGB and RGBA pixels of one page find the same', () => {
   const page = makeGreyPage();
   const count = page.width * page.height;
