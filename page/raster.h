@@ -27,7 +27,7 @@ struct Raster {
     std::vector<std::uint8_t> pixels;
     int x_resolution = 0;  // dots per inch; 0 when the file does not say
     int y_resolution = 0;
-    std::string format;       // "pbm", "pgm", "ppm", "png", "tiff"
+    std::string format;       // "pbm", "pgm", "ppm", "png", "jpeg", "tiff"
     std::string compression;  // "raw", "plain", "deflate", "ccitt-g4", "lzw", ...
     int bits_per_sample = 8;
     int samples_per_pixel = 1;

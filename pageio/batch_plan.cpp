@@ -144,7 +144,8 @@ bool IsPageFileName(const std::string& name) {
     std::string extension = fs::path(name).extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return std::tolower(c); });
-    for (const char* known : {".pbm", ".pgm", ".ppm", ".pnm", ".png", ".tif", ".tiff"})
+    for (const char* known :
+         {".pbm", ".pgm", ".ppm", ".pnm", ".png", ".jpg", ".jpeg", ".tif", ".tiff"})
         if (extension == known) return true;
     return false;
 }

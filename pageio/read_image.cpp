@@ -104,6 +104,7 @@ bool DecodePages(const std::uint8_t* data, std::size_t size, const DecodeLimits&
         if (size >= 2 && data[0] == 'P' && data[1] >= '1' && data[1] <= '6')
             return DecodePnmFile(data, size, limits, sink, error, page_error);
         if (starts("\x89PNG\r\n\x1a\n", 8)) return DecodePngPages(data, size, limits, sink, error);
+        if (starts("\xff\xd8\xff", 3)) return DecodeJpegPages(data, size, limits, sink, error);
         if (starts("II*\0", 4) || starts("MM\0*", 4) || starts("II+\0", 4) || starts("MM\0+", 4))
             return DecodeTiffFile(data, size, limits, sink, error, page_error);
     } catch (const std::bad_alloc&) {
@@ -111,7 +112,8 @@ bool DecodePages(const std::uint8_t* data, std::size_t size, const DecodeLimits&
         return false;
     }
     if (error)
-        *error = size == 0 ? "empty file" : "not an image (PBM, PGM, PPM, PNG or TIFF expected)";
+        *error =
+            size == 0 ? "empty file" : "not an image (PBM, PGM, PPM, PNG, JPEG or TIFF expected)";
     return false;
 }
 

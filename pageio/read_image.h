@@ -1,8 +1,8 @@
 #ifndef QKPAGE_READ_IMAGE_H
 #define QKPAGE_READ_IMAGE_H
 
-// Reading page files: PBM, PGM and PPM (plain and raw), PNG and TIFF (multi-page and
-// CCITT-compressed bitonal pages included), recognised by their first bytes.
+// Reading page files: PBM, PGM and PPM (plain and raw), PNG, JPEG and TIFF (multi-page
+// and CCITT-compressed bitonal pages included), recognised by their first bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -50,6 +50,10 @@ bool DecodePnmPages(const std::uint8_t* data, std::size_t size, const DecodeLimi
 bool DecodePngPages(const std::uint8_t* data, std::size_t size, const DecodeLimits& limits,
                     const PageSink& sink, std::string* error);
 
+// Decodes a JPEG file held in memory (one page).
+bool DecodeJpegPages(const std::uint8_t* data, std::size_t size, const DecodeLimits& limits,
+                     const PageSink& sink, std::string* error);
+
 // Decodes every page (directory) of a TIFF file held in memory.
 bool DecodeTiffPages(const std::uint8_t* data, std::size_t size, const DecodeLimits& limits,
                      const PageSink& sink, std::string* error);
@@ -61,7 +65,7 @@ bool DecodeTiffPages(const std::uint8_t* data, std::size_t size, const DecodeLim
 // directories after a damaged one are read), and not at all after a damaged image of a
 // PNM file but its first (the rest of the stream cannot be found); the result is then
 // false only when the file itself cannot be read (not an image, a damaged first PNM
-// image, a PNG page, a TIFF file without a readable first directory).
+// image, a PNG or JPEG page, a TIFF file without a readable first directory).
 bool DecodePages(const std::uint8_t* data, std::size_t size, const DecodeLimits& limits,
                  const PageSink& sink, std::string* error, const PageErrorSink& page_error = {});
 

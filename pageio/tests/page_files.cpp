@@ -2,6 +2,10 @@
 
 #include <png.h>
 #include <stdlib.h>
+// clang-format off
+#include <cstdio>  // before jpeglib.h, which uses FILE
+#include <jpeglib.h>
+// clang-format on
 #include <tiffio.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -325,6 +329,76 @@ std::string PngClaimingSize(int width, int height) {
     data.resize(size);
     put_chunk(out, "IDAT", data);
     put_chunk(out, "IEND", "");
+    return out;
+}
+
+std::string JpegBytes(const PbmPage& page, JpegKind kind) {
+    jpeg_compress_struct encoder;
+    jpeg_error_mgr errors;
+    encoder.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&encoder);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&encoder, &buffer, &size);
+    const bool grey = kind == JpegKind::kGrey || kind == JpegKind::kProgressiveGrey;
+    const int channels = grey ? 1 : kind == JpegKind::kCmyk ? 4 : 3;
+    encoder.image_width = static_cast<JDIMENSION>(page.width);
+    encoder.image_height = static_cast<JDIMENSION>(page.height);
+    encoder.input_components = channels;
+    encoder.in_color_space = grey ? JCS_GRAYSCALE : kind == JpegKind::kCmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_set_defaults(&encoder);
+    constexpr int kQuality = 95;
+    jpeg_set_quality(&encoder, kQuality, TRUE);
+    for (int c = 0; c < encoder.num_components; ++c)  // no chroma sub-sampling
+        encoder.comp_info[c].h_samp_factor = encoder.comp_info[c].v_samp_factor = 1;
+    if (kind == JpegKind::kProgressiveGrey) jpeg_simple_progression(&encoder);
+    encoder.write_JFIF_header = TRUE;
+    if (kind == JpegKind::kColour) {
+        encoder.density_unit = 2;  // 118 dots a centimetre: 300 dpi
+        encoder.X_density = encoder.Y_density = 118;
+    } else {
+        encoder.density_unit = 1;
+        encoder.X_density = encoder.Y_density = 300;
+    }
+    jpeg_start_compress(&encoder, TRUE);
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(page.width) * channels);
+    for (int y = 0; y < page.height; ++y) {
+        for (int x = 0; x < page.width; ++x) {
+            const bool black = page.pixel(x, y);
+            JSAMPLE* pixel = &row[static_cast<std::size_t>(x) * channels];
+            if (grey) {
+                pixel[0] = black ? 25 : 235;
+            } else if (kind == JpegKind::kColour) {
+                pixel[0] = black ? 10 : 240;
+                pixel[1] = black ? 30 : 230;
+                pixel[2] = black ? 60 : 250;
+            } else {  // inverted CMYK: 255 is no ink
+                pixel[0] = pixel[1] = pixel[2] = 250;
+                pixel[3] = black ? 20 : 245;
+            }
+        }
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&encoder, rows, 1);
+    }
+    jpeg_finish_compress(&encoder);
+    jpeg_destroy_compress(&encoder);
+    std::string out(reinterpret_cast<const char*>(buffer), size);
+    free(buffer);
+    return out;
+}
+
+std::string JpegClaimingSize(int width, int height) {
+    PbmPage small;
+    small.width = small.height = 8;
+    small.stride = 1;
+    small.bits.assign(8, 0);
+    std::string out = JpegBytes(small, JpegKind::kGrey);
+    // The sides follow the precision byte of the start-of-frame marker (FF C0).
+    const std::size_t frame = out.find("\xff\xc0");
+    out[frame + 5] = static_cast<char>(height >> 8);
+    out[frame + 6] = static_cast<char>(height & 0xff);
+    out[frame + 7] = static_cast<char>(width >> 8);
+    out[frame + 8] = static_cast<char>(width & 0xff);
     return out;
 }
 

@@ -33,6 +33,17 @@ enum class PngKind { kBitmap, kGrey, kGrey16, kColour, kColourAlpha, kPalette, k
 // background.
 std::string PngBytes(const PbmPage& page, PngKind kind);
 
+enum class JpegKind { kGrey, kColour, kCmyk, kProgressiveGrey };
+
+// The page as a JPEG of that kind at 300 dpi (a JFIF density per centimetre for
+// kColour), at a quality high enough that binarising gives the page back. kCmyk is
+// stored inverted with the Adobe marker, as CMYK JPEGs are.
+std::string JpegBytes(const PbmPage& page, JpegKind kind);
+
+// A JPEG file of a few hundred bytes whose header claims a grey page of width x height
+// pixels: a valid 8 x 8 image with its sides rewritten.
+std::string JpegClaimingSize(int width, int height);
+
 enum class TiffKind {
     kBitmapNone,
     kBitmapG4,

@@ -49,6 +49,14 @@ const FormatCase kFormats[] = {
      "deflate", 300},
     {"png_interlaced", [](const PbmPage& p) { return PngBytes(p, PngKind::kInterlacedGrey); },
      "png", "deflate", 300},
+    {"jpeg_grey", [](const PbmPage& p) { return JpegBytes(p, JpegKind::kGrey); }, "jpeg", "jpeg",
+     300},
+    {"jpeg_colour", [](const PbmPage& p) { return JpegBytes(p, JpegKind::kColour); }, "jpeg",
+     "jpeg", 300},
+    {"jpeg_cmyk", [](const PbmPage& p) { return JpegBytes(p, JpegKind::kCmyk); }, "jpeg", "jpeg",
+     300},
+    {"jpeg_progressive", [](const PbmPage& p) { return JpegBytes(p, JpegKind::kProgressiveGrey); },
+     "jpeg", "jpeg-progressive", 300},
     {"tiff_bitmap", [](const PbmPage& p) { return TiffBytes({p}, TiffKind::kBitmapNone); }, "tiff",
      "none", 300},
     {"tiff_g4", [](const PbmPage& p) { return TiffBytes({p}, TiffKind::kBitmapG4); }, "tiff",
@@ -183,8 +191,15 @@ std::string WidePng() {
 const BadCase kBadFiles[] = {
     {"empty", [] { return std::string(); }, "empty file"},
     {"text", [] { return std::string("hello, world\n"); }, "not an image"},
-    {"jpeg", [] { return std::string("\xFF\xD8\xFF\xE0", 4) + std::string(100, 'x'); },
-     "not an image"},
+    {"jpeg_marker_past_the_end",
+     [] { return std::string("\xFF\xD8\xFF\xE0", 4) + std::string(100, 'x'); }, "truncated"},
+    {"jpeg_without_image", [] { return std::string("\xFF\xD8\xFF\xD9", 4); }, "no image"},
+    {"jpeg_truncated", [] { return Cut(JpegBytes(TestPage(), JpegKind::kGrey), 0.5); },
+     "truncated"},
+    {"jpeg_progressive_truncated",
+     [] { return Cut(JpegBytes(TestPage(), JpegKind::kProgressiveGrey), 0.5); }, "truncated"},
+    {"jpeg_header_claiming_a_huge_page", [] { return JpegClaimingSize(20000, 20000); },
+     "20000 x 20000 pixels cannot be held in"},
     {"pbm_truncated", [] { return Cut(NetpbmBytes(TestPage(), Netpbm::kRawBitmap), 0.7); },
      "truncated"},
     {"pbm_plain_truncated", [] { return Cut(NetpbmBytes(TestPage(), Netpbm::kPlainBitmap), 0.7); },
@@ -233,7 +248,8 @@ TEST(ReaderLimits, APageWithMorePixelsThanAllowedIsRefusedInEveryFormat) {
     qkpage::DecodeLimits limits;
     limits.max_pixels = 1000;
     for (const std::string& bytes :
-         {PngBytes(TestPage(), PngKind::kGrey), TiffBytes({TestPage()}, TiffKind::kBitmapG4),
+         {PngBytes(TestPage(), PngKind::kGrey), JpegBytes(TestPage(), JpegKind::kGrey),
+          TiffBytes({TestPage()}, TiffKind::kBitmapG4),
           NetpbmBytes(TestPage(), Netpbm::kRawGrey)}) {
         std::string error;
         EXPECT_FALSE(qkpage::DecodePages(

@@ -3,7 +3,7 @@
 
     python3 page.py page.tif
 
-Reads the first page of the file (PBM, PGM, PPM, PNG or TIFF) with qk.read_pages, finds
+Reads the first page of the file (PBM, PGM, PPM, PNG, JPEG or TIFF) with qk.read_pages, finds
 its 8-connected components in reading order, cuts the page into lines where no
 component box covers a row, and prints each line's box and how many components it
 holds. (qk.analyze_file gives the page tool's own text lines, and much more.)

@@ -1,7 +1,7 @@
 """Primitives for analysing scanned document pages, with numpy arrays in and out, and
 the page tool's own readers and analysis.
 
-Pages come from files (read_pages: PBM, PGM, PPM, PNG, TIFF), from 2-D arrays or PIL
+Pages come from files (read_pages: PBM, PGM, PPM, PNG, JPEG, TIFF), from 2-D arrays or PIL
 images (numpy.asarray(image) gives them back) by the tool's rule of ink: a bool array
 is True for ink, a grey or colour uint8 array is binarised as the tool binarises files
 (Otsu's threshold, or `threshold`: values at or below it are ink). analyze_file and

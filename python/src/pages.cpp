@@ -268,8 +268,8 @@ read_pages(path_or_bytes, threshold=None) -> list of Image
 
 The pages of a page file, one Image each with the resolution the file gives (0 when
 it gives none), read by the page tool's own readers: PBM, PGM and PPM (plain and raw,
-several images in one file), PNG, and TIFF (every page; CCITT G3 and G4, LZW,
-deflate, PackBits, JPEG...). `path_or_bytes` is a path (str, bytes or os.PathLike)
+several images in one file), PNG, JPEG, and TIFF (every page; CCITT G3 and G4,
+LZW, deflate, PackBits, JPEG...). `path_or_bytes` is a path (str, bytes or os.PathLike)
 or the file's contents as a bytes-like object (bytes, bytearray, memoryview). Grey
 and colour pages are binarised as the tool does: values at or below Otsu's threshold
 of the page (threshold=None) or `threshold` (0 to 255) are ink.

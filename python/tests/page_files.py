@@ -1,6 +1,6 @@
 """Page files of every layout the readers take, written from a bool page (True = ink).
 
-PNM files are written here; PNG and TIFF through PIL (Debian's python3-pil, with libtiff),
+PNM files are written here; PNG, JPEG and TIFF through PIL (Debian's python3-pil, with libtiff),
 except the two layouts PIL does not write: interlaced PNG and tiled TIFF.
 """
 
@@ -139,7 +139,7 @@ def pil_image(page, mode):
 
 
 def pil_bytes(page_or_pages, format, mode, dpi=300, **options):
-    """The page (or pages, one TIFF directory each) as a PNG or TIFF file through PIL."""
+    """The page (or pages, one TIFF directory each) as a PNG, JPEG or TIFF file through PIL."""
     import io
 
     pages = page_or_pages if isinstance(page_or_pages, list) else [page_or_pages]
@@ -169,6 +169,9 @@ LAYOUTS = {
     "png_alpha": (_pil("PNG", "RGBA"), "png", "deflate", 300),
     "png_palette": (_pil("PNG", "P"), "png", "deflate", 300),
     "png_interlaced": (interlaced_png_bytes, "png", "deflate", 300),
+    "jpeg_grey": (_pil("JPEG", "L", quality=100), "jpeg", "jpeg", 300),
+    "jpeg_colour": (_pil("JPEG", "RGB", quality=100, subsampling=0), "jpeg", "jpeg", 300),
+    "jpeg_progressive": (_pil("JPEG", "L", quality=100, progressive=True), "jpeg", "jpeg-progressive", 300),
     "tiff_bitmap": (_pil("TIFF", "1"), "tiff", "none", 300),
     "tiff_g4": (_pil("TIFF", "1", compression="group4", tiffinfo={262: 0}), "tiff", "ccitt-g4", 300),
     "tiff_g4_min_is_black": (_pil("TIFF", "1", compression="group4"), "tiff", "ccitt-g4", 300),

@@ -60,17 +60,20 @@ TEST(ToolBatch, OneJsonAFileAndTheOthersGoOnPastABadOne) {
     ASSERT_TRUE(WriteBytes(dir / "in/first.pbm", NetpbmBytes(page, Netpbm::kRawBitmap)));
     ASSERT_TRUE(WriteBytes(dir / "in/scan.TIF", TiffBytes({page, page}, TiffKind::kBitmapG4)));
     ASSERT_TRUE(WriteBytes(dir / "in/broken.png", PngBytes(page, PngKind::kGrey).substr(0, 100)));
+    ASSERT_TRUE(WriteBytes(dir / "in/photo.jpg", JpegBytes(page, JpegKind::kColour)));
     ASSERT_TRUE(WriteBytes(dir / "in/readme.txt", "not a page, and not taken"));
     ASSERT_TRUE(WriteBytes(dir / "extra.ppm", NetpbmBytes(page, Netpbm::kRawColour)));
     const ToolRun run = RunTool(
         {"--out-dir", dir / "out", "--jobs", "3", "--overlays", dir / "in", dir / "extra.ppm"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "qkpage: " + dir / "in/broken.png" + ": truncated\n");
-    ExpectClosingLine(run.out, 4, 4, 1);
+    ExpectClosingLine(run.out, 5, 5, 1);
     // Pictures beside the results, page n of several as -n.
     EXPECT_EQ(FilesBelow(dir / "out"),
               (std::vector<std::string>{"extra.json", "extra.png", "in/first.json", "in/first.png",
-                                        "in/scan-1.png", "in/scan-2.png", "in/scan.json"}));
+                                        "in/photo.json", "in/photo.png", "in/scan-1.png",
+                                        "in/scan-2.png", "in/scan.json"}));
+    EXPECT_EQ(ParseJson(ReadText(dir / "out/in/photo.json"))["source"]["format"], "jpeg");
     EXPECT_EQ(ParseJson(ReadText(dir / "out/in/scan.json"))["page_count"], 2);
     EXPECT_EQ(ParseJson(ReadText(dir / "out/extra.json"))["schema_version"], 2);
 }
