@@ -124,9 +124,12 @@ struct JpegState {
     return true;
 }
 
+// Makes the decoder (`created` then set) and decodes; false when libjpeg gave up.
 bool decode(jpeg_decompress_struct& decoder, JpegErrors& errors, const DecodeLimits& limits,
-            JpegState& state) {
+            JpegState& state, bool& created) {
     if (setjmp(errors.jump)) return false;
+    jpeg_create_decompress(&decoder);
+    created = true;
     return decode_page(decoder, limits, state, errors.message);
 }
 
@@ -141,19 +144,15 @@ bool DecodeJpegPages(const std::uint8_t* data, std::size_t size, const DecodeLim
     errors.manager.error_exit = on_error;
     errors.manager.emit_message = on_message;
     errors.manager.output_message = on_output;
+    bool created = false;
     bool decoded = false;
-    if (setjmp(errors.jump)) {  // the decoder's own state could not be made
-        if (error) *error = "out of memory";
-        return false;
-    }
-    jpeg_create_decompress(&decoder);
     try {
-        decoded = decode(decoder, errors, limits, state);
+        decoded = decode(decoder, errors, limits, state, created);
     } catch (...) {  // out of memory for the pixels: release libjpeg's state on the way
         jpeg_destroy_decompress(&decoder);
         throw;
     }
-    jpeg_destroy_decompress(&decoder);
+    if (created) jpeg_destroy_decompress(&decoder);
     if (!decoded) {
         if (error) *error = errors.message.empty() ? "bad JPEG file" : errors.message;
         return false;
