@@ -95,6 +95,54 @@ bool DecodePnmPages(const std::uint8_t* data, std::size_t size, const DecodeLimi
     return DecodePnmFile(data, size, limits, sink, error, {});
 }
 
+namespace {
+
+constexpr const char* kFormatsRead = "PBM, PGM, PPM, PNG, JPEG or TIFF expected";
+
+// A format that is not read here, and how to make pages of it.
+struct ForeignFormat {
+    const char* name = nullptr;  // null when the file is not recognised
+    const char* advice = "";
+};
+
+// What a file that no reader takes holds, from its first bytes, for the formats people
+// often hand over: documents, and the pictures a browser shows.
+ForeignFormat RecogniseForeign(const std::uint8_t* data, std::size_t size) {
+    const auto at = [&](std::size_t offset, const char* signature, std::size_t length) {
+        return size >= offset + length && std::memcmp(data + offset, signature, length) == 0;
+    };
+    constexpr const char* kConvert = "convert it to PNG or TIFF first";
+    if (at(0, "%PDF-", 5))
+        return {"a PDF document", "render its pages first, for example with pdftoppm -r 300 -png"};
+    if (at(0, "%!PS", 4))
+        return {"a PostScript document", "render its pages first, for example with Ghostscript"};
+    if (at(0, "AT&TFORM", 8))
+        return {"a DjVu document", "render its pages first, for example with ddjvu -format=tiff"};
+    if (at(0, "GIF87a", 6) || at(0, "GIF89a", 6)) return {"a GIF picture", kConvert};
+    if (at(0, "RIFF", 4) && at(8, "WEBP", 4)) return {"a WebP picture", kConvert};
+    if (at(0, "\0\0\0\x0cjP  \r\n\x87\n", 12) || at(0, "\xff\x4f\xff\x51", 4))
+        return {"a JPEG 2000 picture", kConvert};
+    // BMP's two-letter signature, with the size of one of its header versions after it.
+    if (at(0, "BM", 2) && size >= 18) {
+        const unsigned header =
+            data[14] | data[15] << 8 | data[16] << 16 | unsigned{data[17]} << 24;
+        for (unsigned known : {12u, 40u, 52u, 56u, 64u, 108u, 124u})
+            if (header == known) return {"a BMP picture", kConvert};
+    }
+    return {};
+}
+
+// The reason a file is refused when no reader takes it.
+std::string NotAnImageMessage(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return "empty file";
+    const ForeignFormat foreign = RecogniseForeign(data, size);
+    if (!foreign.name) return std::string("not an image (") + kFormatsRead + ")";
+    return std::string("not an image this reads but ") + foreign.name + ": " + foreign.advice +
+           " (" + kFormatsRead + ")";
+}
+
+}  // namespace
+
 bool DecodePages(const std::uint8_t* data, std::size_t size, const DecodeLimits& limits,
                  const PageSink& sink, std::string* error, const PageErrorSink& page_error) {
     const auto starts = [&](const char* signature, std::size_t length) {
@@ -111,9 +159,7 @@ bool DecodePages(const std::uint8_t* data, std::size_t size, const DecodeLimits&
         if (error) *error = "out of memory";
         return false;
     }
-    if (error)
-        *error =
-            size == 0 ? "empty file" : "not an image (PBM, PGM, PPM, PNG, JPEG or TIFF expected)";
+    if (error) *error = NotAnImageMessage(data, size);
     return false;
 }
 

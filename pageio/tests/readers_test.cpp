@@ -191,6 +191,17 @@ std::string WidePng() {
 const BadCase kBadFiles[] = {
     {"empty", [] { return std::string(); }, "empty file"},
     {"text", [] { return std::string("hello, world\n"); }, "not an image"},
+    // Formats people hand over are named, with what to do.
+    {"pdf", [] { return std::string("%PDF-1.7\n%\xe2\xe3\xcf\xd3\n1 0 obj\n"); },
+     "not an image this reads but a PDF document: render its pages first"},
+    {"gif", [] { return std::string("GIF89a\x10\0\x10\0\x80\0\0", 13); },
+     "not an image this reads but a GIF picture: convert it to PNG or TIFF first (PBM, PGM, PPM, "
+     "PNG, JPEG or TIFF expected)"},
+    {"webp", [] { return std::string("RIFF\x24\0\0\0WEBPVP8 ", 16); }, "a WebP picture"},
+    {"bmp", [] { return std::string("BM\x46\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0", 18); },
+     "a BMP picture"},
+    {"text_starting_like_bmp", [] { return std::string("BMW cars and other words\n"); },
+     "not an image (PBM"},
     {"jpeg_marker_past_the_end",
      [] { return std::string("\xFF\xD8\xFF\xE0", 4) + std::string(100, 'x'); }, "truncated"},
     {"jpeg_without_image", [] { return std::string("\xFF\xD8\xFF\xD9", 4); }, "no image"},
