@@ -1,7 +1,8 @@
 // JPEG pages through libjpeg, read from memory. Grey pages stay grey; every other colour
 // space becomes red, green and blue (CMYK and YCCK by the inverted convention of the
 // Adobe marker when it is there). A file cut short is refused, where the decoder alone
-// would fill the missing rows with grey.
+// would fill the missing rows with grey. The page is turned as its Exif orientation says,
+// as viewers and browsers show it.
 
 #include <csetjmp>
 #include <vector>
@@ -11,7 +12,7 @@
 #include <jerror.h>
 // clang-format on
 
-#include "read_image.h"
+#include "read_internal.h"
 
 namespace qkpage {
 namespace {
@@ -77,7 +78,18 @@ struct JpegState {
     std::size_t size;
     Raster page;
     std::vector<std::uint8_t> cmyk_row;
+    int orientation = 1;  // Exif's, 1 when the file has none
 };
+
+// The orientation of the first Exif block among the markers libjpeg kept.
+int exif_orientation(const jpeg_decompress_struct& decoder) {
+    for (jpeg_saved_marker_ptr marker = decoder.marker_list; marker; marker = marker->next)
+        if (marker->marker == JPEG_APP0 + 1) {
+            const int orientation = ExifOrientation(marker->data, marker->data_length);
+            if (orientation != 1) return orientation;
+        }
+    return 1;
+}
 
 // The decoding proper, whose libjpeg calls may jump back to decode(). Only `state` (owned
 // by the caller) is written, so the jump leaves nothing half-destroyed. Kept out of line
@@ -85,7 +97,10 @@ struct JpegState {
 [[gnu::noinline]] bool decode_page(jpeg_decompress_struct& decoder, const DecodeLimits& limits,
                                    JpegState& state, std::string& message) {
     jpeg_mem_src(&decoder, state.data, static_cast<unsigned long>(state.size));
+    constexpr unsigned kLongestMarker = 0xFFFF;
+    jpeg_save_markers(&decoder, JPEG_APP0 + 1, kLongestMarker);
     jpeg_read_header(&decoder, TRUE);
+    state.orientation = exif_orientation(decoder);
     const std::uint64_t width = decoder.image_width;
     const std::uint64_t height = decoder.image_height;
     if (!WithinLimits(width, height, limits, message)) return false;
@@ -137,7 +152,7 @@ bool decode(jpeg_decompress_struct& decoder, JpegErrors& errors, const DecodeLim
 
 bool DecodeJpegPages(const std::uint8_t* data, std::size_t size, const DecodeLimits& limits,
                      const PageSink& sink, std::string* error) {
-    JpegState state{data, size, {}, {}};
+    JpegState state{data, size, {}, {}, 1};
     JpegErrors errors;
     jpeg_decompress_struct decoder;
     decoder.err = jpeg_std_error(&errors.manager);
@@ -157,6 +172,7 @@ bool DecodeJpegPages(const std::uint8_t* data, std::size_t size, const DecodeLim
         if (error) *error = errors.message.empty() ? "bad JPEG file" : errors.message;
         return false;
     }
+    ApplyOrientation(state.page, state.orientation);
     sink(std::move(state.page), 0);
     return true;
 }

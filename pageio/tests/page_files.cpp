@@ -332,7 +332,7 @@ std::string PngClaimingSize(int width, int height) {
     return out;
 }
 
-std::string JpegBytes(const PbmPage& page, JpegKind kind) {
+std::string JpegBytes(const PbmPage& page, JpegKind kind, int orientation) {
     jpeg_compress_struct encoder;
     jpeg_error_mgr errors;
     encoder.err = jpeg_std_error(&errors);
@@ -361,6 +361,17 @@ std::string JpegBytes(const PbmPage& page, JpegKind kind) {
         encoder.X_density = encoder.Y_density = 300;
     }
     jpeg_start_compress(&encoder, TRUE);
+    if (orientation) {
+        // An Exif block of one little-endian directory holding only the orientation.
+        const unsigned char exif[] = {'E', 'x',  'i',  'f', 0,
+                                      0,   'I',  'I',  42,  0,
+                                      8,   0,    0,    0,   1,
+                                      0,   0x12, 0x01, 3,   0,
+                                      1,   0,    0,    0,   static_cast<unsigned char>(orientation),
+                                      0,   0,    0,    0,   0,
+                                      0,   0};
+        jpeg_write_marker(&encoder, JPEG_APP0 + 1, exif, sizeof exif);
+    }
     std::vector<JSAMPLE> row(static_cast<std::size_t>(page.width) * channels);
     for (int y = 0; y < page.height; ++y) {
         for (int x = 0; x < page.width; ++x) {

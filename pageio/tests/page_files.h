@@ -37,8 +37,9 @@ enum class JpegKind { kGrey, kColour, kCmyk, kProgressiveGrey };
 
 // The page as a JPEG of that kind at 300 dpi (a JFIF density per centimetre for
 // kColour), at a quality high enough that binarising gives the page back. kCmyk is
-// stored inverted with the Adobe marker, as CMYK JPEGs are.
-std::string JpegBytes(const PbmPage& page, JpegKind kind);
+// stored inverted with the Adobe marker, as CMYK JPEGs are. An orientation of 1 to 8
+// adds an Exif block with that orientation tag.
+std::string JpegBytes(const PbmPage& page, JpegKind kind, int orientation = 0);
 
 // A JPEG file of a few hundred bytes whose header claims a grey page of width x height
 // pixels: a valid 8 x 8 image with its sides rewritten.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "page_files.h"
@@ -107,6 +108,61 @@ TEST_P(ReaderFormat, GivesBackThePageThatWasWritten) {
 
 INSTANTIATE_TEST_SUITE_P(EveryFormat, ReaderFormat, testing::ValuesIn(kFormats),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The page with pixel (x, y) taken from (y, x), or mirrored.
+PbmPage Transposed(const PbmPage& page) {
+    PbmPage out;
+    out.width = page.height;
+    out.height = page.width;
+    out.stride = (out.width + 7) / 8;
+    out.bits.assign(static_cast<std::size_t>(out.stride) * out.height, 0);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x)
+            if (page.pixel(y, x)) out.bits[y * out.stride + x / 8] |= 0x80 >> (x % 8);
+    return out;
+}
+
+PbmPage Mirrored(const PbmPage& page, bool left_right) {
+    PbmPage out = page;
+    std::fill(out.bits.begin(), out.bits.end(), 0);
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x) {
+            const int from_x = left_right ? page.width - 1 - x : x;
+            const int from_y = left_right ? y : page.height - 1 - y;
+            if (page.pixel(from_x, from_y)) out.bits[y * out.stride + x / 8] |= 0x80 >> (x % 8);
+        }
+    return out;
+}
+
+// A camera stores the page as it was held and tags how to turn it; the reader gives the
+// page as it is meant to be seen, as viewers and browsers show it.
+TEST(ReaderJpeg, TheExifOrientationTurnsThePageUpright) {
+    const PbmPage upright = TestPage();
+    const auto left_right = [](const PbmPage& p) { return Mirrored(p, true); };
+    const auto top_bottom = [](const PbmPage& p) { return Mirrored(p, false); };
+    // What the camera stored for each tag, made from the upright page.
+    const PbmPage stored[] = {
+        upright,                                      // 1: as stored
+        left_right(upright),                          // 2: mirrored
+        left_right(top_bottom(upright)),              // 3: upside down
+        top_bottom(upright),                          // 4: mirrored upside down
+        Transposed(upright),                          // 5: transposed
+        Transposed(left_right(upright)),              // 6: held turned anticlockwise
+        left_right(top_bottom(Transposed(upright))),  // 7: transversed
+        left_right(Transposed(upright)),              // 8: held turned clockwise
+    };
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        std::vector<Raster> pages;
+        std::string error;
+        ASSERT_TRUE(DecodeBitmaps(JpegBytes(stored[orientation - 1], JpegKind::kGrey, orientation),
+                                  pages, &error))
+            << error;
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_EQ(pages[0].width, upright.width) << "orientation " << orientation;
+        EXPECT_EQ(pages[0].height, upright.height) << "orientation " << orientation;
+        EXPECT_TRUE(pages[0].pixels == upright.bits) << "orientation " << orientation;
+    }
+}
 
 // Three different pages: the second and third are the first shifted down.
 std::vector<PbmPage> ThreePages() {
