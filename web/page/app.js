@@ -104,11 +104,13 @@ function pngFacts(bytes) {
   };
 }
 
-// Decodes a browser format to an ImageBitmap and its RGBA pixels, colours as stored.
+// Decodes a browser format to an ImageBitmap and its RGBA pixels, colours as stored and
+// turned as the file's Exif orientation says (as qkpage reads a JPEG).
 async function decodeInBrowser(bytes, type) {
   let bitmap;
   try {
-    bitmap = await createImageBitmap(new Blob([bytes]), { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+    bitmap = await createImageBitmap(new Blob([bytes]), {
+      colorSpaceConversion: 'none', premultiplyAlpha: 'none', imageOrientation: 'from-image' });
   } catch (error) {
     throw new Error(type ? 'the browser cannot decode this ' + type.toUpperCase() + ' file (damaged?)'
                          : 'not an image this page reads (' + formats + ')');

@@ -183,6 +183,23 @@ class BrowserPage(unittest.TestCase):
                 self.assertEqual(without_timings(found), without_timings(expected))
                 self.assertEqual(list(found["timings_ms"]), list(expected["timings_ms"]))
 
+    def test_a_turned_jpeg_stands_as_the_native_reader_turns_it(self):
+        try:
+            from PIL import Image
+        except ImportError:
+            self.skipTest("PIL (Debian: python3-pil) writes the JPEG")
+        # Two grey levels only, so that the two JPEG decoders give the same ink.
+        stored = Image.open(self.path("grey.png")).convert("L").point(lambda v: 20 if v < 230 else 236)
+        exif = Image.Exif()
+        exif[0x0112] = 6  # to be turned clockwise
+        stored.save(self.path("turned.jpg"), "JPEG", quality=95, subsampling=0, exif=exif)
+        found = self.open_page("turned.jpg")
+        expected = self.native_document("turned.jpg")
+        self.assertEqual((found["page"]["width"], found["page"]["height"]), (stored.height, stored.width))
+        self.assertEqual(found["page"]["width"], expected["page"]["width"])
+        self.assertEqual(found["page"]["height"], expected["page"]["height"])
+        self.assertEqual(found["lines"], expected["lines"])
+
     def test_a_grey_page_follows_the_threshold_slider(self):
         found = self.open_page("grey.png")
         self.assertEqual(without_timings(found), without_timings(self.native_document("grey.png")))
