@@ -125,33 +125,43 @@ std::vector<LineGroup> join_satellites(const std::vector<Piece>& pieces, const T
     const float near = kSatelliteCentreHeights * scale.height;
     std::vector<int> parent(lines.size());
     std::iota(parent.begin(), parent.end(), 0);
+    // Each line's box without its marks: a speck of dust that joined a line would
+    // otherwise make it look taller, and the next line a row of it.
+    std::vector<LevelBox> core(lines.size());
+    for (std::size_t l = 0; l < lines.size(); ++l) {
+        bool any = false;
+        for (const int i : lines[l].members) {
+            if (pieces[i].role == Role::kMark) continue;
+            core[l] = any ? Union(core[l], pieces[i].level) : pieces[i].level;
+            any = true;
+        }
+        if (!any) core[l] = lines[l].level;
+    }
     std::vector<int> by_top(lines.size());
     std::iota(by_top.begin(), by_top.end(), 0);
     std::stable_sort(by_top.begin(), by_top.end(),
-                     [&](int a, int b) { return lines[a].level.top < lines[b].level.top; });
+                     [&](int a, int b) { return core[a].top < core[b].top; });
     float tallest = 0;
-    for (const LineGroup& line : lines)
-        tallest = std::max(tallest, line.level.height());
+    for (const LevelBox& box : core)
+        tallest = std::max(tallest, box.height());
     for (std::size_t a = 0; a < lines.size(); ++a) {
-        const LevelBox& small = lines[a].level;
+        const LevelBox& small = core[a];
         // The tallest line it can belong to, among those near it.
         const auto first =
             std::lower_bound(by_top.begin(), by_top.end(), small.top - tallest - gap,
-                             [&](int line, float top) { return lines[line].level.top < top; });
+                             [&](int line, float top) { return core[line].top < top; });
         int best = -1;
-        for (auto it = first; it != by_top.end() && lines[*it].level.top < small.bottom + gap;
-             ++it) {
+        for (auto it = first; it != by_top.end() && core[*it].top < small.bottom + gap; ++it) {
             if (*it == static_cast<int>(a)) continue;
-            const LevelBox& large = lines[*it].level;
+            const LevelBox& large = core[*it];
             if (!satellite_of(small, large, gap, margin, near)) continue;
-            if (best < 0 || large.height() > lines[best].level.height()) best = *it;
+            if (best < 0 || large.height() > core[best].height()) best = *it;
         }
         if (best >= 0) {
             const int x = find(parent, static_cast<int>(a)), y = find(parent, best);
             if (x != y) parent[x] = y;
         }
     }
-    (void)pieces;
     return merge_groups(parent, lines);
 }
 

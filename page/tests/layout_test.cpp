@@ -157,6 +157,28 @@ TEST(Specks, NoLineIsMadeOfSpecksAndTheLinesStay) {
     }
 }
 
+// A speck of dust just under a line's descender joins that line as a mark; the line of
+// short letters close below it stays a line of its own, not a lowered row of the first.
+TEST(Specks, ASpeckJoinedToALineDoesNotPullTheNextLineIntoIt) {
+    Sketch sketch(900, 400);
+    const int first_baseline = 150;
+    const int second_baseline = first_baseline + kDescender + 14 + kXHeight;
+    const int tall[] = {3, 2, 0, 6, 1, 3, 2, 6, 0, 1};     // p, l, o, d, n: ascenders, descenders
+    const int short_letters[] = {0, 1, 5, 0, 1, 5, 1, 0};  // o, n, a: x-height only
+    int x = 150;
+    for (const int kind : tall)
+        x += sketch.Glyph(kind, x, first_baseline) + kLetterGap;
+    const Box first{150, first_baseline - kAscender, x - kLetterGap, first_baseline + kDescender};
+    x = 150;
+    for (const int kind : short_letters)
+        x += sketch.Glyph(kind, x, second_baseline) + kLetterGap;
+    const Box second{150, second_baseline - kXHeight, x - kLetterGap, second_baseline};
+    // Two pixels under the first p's stem, five above the short line.
+    constexpr int kSpeck = 7;
+    sketch.Fill(151, first.bottom + 2, 151 + kSpeck, first.bottom + 2 + kSpeck);
+    ExpectLines(Analyse(sketch.Raster()), {first, second});
+}
+
 // A ruled table as one grid component: 4 columns of 6 rows, text in every cell.
 TEST(Rules, AGridIsSplitIntoItsRulesAndItsCellsAreLines) {
     Sketch sketch(1600, 900);

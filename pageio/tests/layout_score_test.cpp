@@ -24,10 +24,10 @@ namespace {
 // The mean line F1 each variant has reached, less a margin that no change should need:
 // the score is deterministic, so a change that takes a variant below its floor lowered
 // its lines. Measured: clean 0.993, rot+0.5 0.995, rot+2 0.987, rot-1 0.988, rot-3 0.994,
-// scan 0.979, speckle 0.997.
+// scan 0.986, speckle 0.997.
 const std::map<std::string, double> kFloors = {
     {"clean", 0.990}, {"rot+0.5", 0.992}, {"rot+2", 0.984},   {"rot-1", 0.985},
-    {"rot-3", 0.991}, {"scan", 0.976},    {"speckle", 0.994},
+    {"rot-3", 0.991}, {"scan", 0.983},    {"speckle", 0.994},
 };
 
 std::vector<std::string> PageNames(const std::string& folder) {
