@@ -99,6 +99,13 @@ namespace {
 
 constexpr const char* kFormatsRead = "PBM, PGM, PPM, PNG, JPEG or TIFF expected";
 
+// Whether the file holds `signature` (of `length` bytes) at `offset`.
+bool HasSignature(const std::uint8_t* data, std::size_t size, std::size_t offset,
+                  const char* signature, std::size_t length) {
+    return size >= offset && size - offset >= length &&
+           std::memcmp(data + offset, signature, length) == 0;
+}
+
 // A format that is not read here, and how to make pages of it.
 struct ForeignFormat {
     const char* name = nullptr;  // null when the file is not recognised
@@ -109,7 +116,7 @@ struct ForeignFormat {
 // often hand over: documents, and the pictures a browser shows.
 ForeignFormat RecogniseForeign(const std::uint8_t* data, std::size_t size) {
     const auto at = [&](std::size_t offset, const char* signature, std::size_t length) {
-        return size >= offset + length && std::memcmp(data + offset, signature, length) == 0;
+        return HasSignature(data, size, offset, signature, length);
     };
     constexpr const char* kConvert = "convert it to PNG or TIFF first";
     if (at(0, "%PDF-", 5))
@@ -146,7 +153,7 @@ std::string NotAnImageMessage(const std::uint8_t* data, std::size_t size) {
 bool DecodePages(const std::uint8_t* data, std::size_t size, const DecodeLimits& limits,
                  const PageSink& sink, std::string* error, const PageErrorSink& page_error) {
     const auto starts = [&](const char* signature, std::size_t length) {
-        return size >= length && std::memcmp(data, signature, length) == 0;
+        return HasSignature(data, size, 0, signature, length);
     };
     try {
         if (size >= 2 && data[0] == 'P' && data[1] >= '1' && data[1] <= '6')
